@@ -17,18 +17,18 @@
 #include <optional>
 
 struct KitchenOrderItemData {
-    QString id;
-    QString kitchenOrderId;
+    QString id{};
+    QString kitchenOrderId{};
     qint64 productId = 0;
-    QString productRef;
-    QString productLabel;
+    QString productRef{};
+    QString productLabel{};
     double quantity = 1.0;
     CourseType::Value course = CourseType::main;
     KitchenStatus::Value status = KitchenStatus::pending;
-    QStringList modifiers;
-    std::optional<QString> notes;
+    QStringList modifiers{};
+    std::optional<QString> notes{};
     KitchenStation::Value station = KitchenStation::hotKitchen;
-    std::optional<QDateTime> preparedAt;
+    std::optional<QDateTime> preparedAt{};
 
     bool operator==(const KitchenOrderItemData&) const = default;
 };
@@ -64,25 +64,25 @@ public:
 };
 
 struct KitchenOrderData {
-    QString id;
+    QString id{};
     QString orderNumber = QStringLiteral("#01");
     QString orderType = QStringLiteral("dineIn");
-    std::optional<QString> tableId;
-    std::optional<QString> tableName;
-    std::optional<QString> floorName;
+    std::optional<QString> tableId{};
+    std::optional<QString> tableName{};
+    std::optional<QString> floorName{};
     QString serverName = QStringLiteral("Serveur");
-    QDateTime createdAt;
+    QDateTime createdAt{};
     KitchenStatus::Value status = KitchenStatus::pending;
-    QList<KitchenOrderItem> items;
-    std::optional<QString> tentNumber;
-    std::optional<QString> generalNotes;
+    QList<KitchenOrderItem> items{};
+    std::optional<QString> tentNumber{};
+    std::optional<QString> generalNotes{};
     int guestCount = 0;
-    std::optional<KitchenStation::Value> station;
+    std::optional<KitchenStation::Value> station{};
     bool isVoidNotice = false;
-    std::optional<QString> voidReason;
+    std::optional<QString> voidReason{};
     bool isPaid = false;
-    std::optional<QString> saleId;
-    std::optional<int> dailyCallNumber;
+    std::optional<QString> saleId{};
+    std::optional<int> dailyCallNumber{};
     bool showOnTv = false;
 
     bool operator==(const KitchenOrderData&) const = default;

@@ -31,3 +31,6 @@ private:
 
     std::shared_ptr<const D> _d;
 };
+
+// Every member of a record's Data struct carries an initializer ("QString id{};"), so that demo
+// data and tests can build records with designated initializers naming only what they need.
