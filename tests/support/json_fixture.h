@@ -17,8 +17,9 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 /// JSON text inside a JSON string without a backslash.
 ///
 /// moc does not understand raw string literals: it reads their quotes as ordinary ones, so a raw
-/// string in a test file must not hold a backslash or a '#', or moc silently skips the test class
-/// ("No relevant classes found") and the link fails on its vtable.
+/// string in a test file must not hold a backslash, a '#', a digit separator, or a '{' or '['
+/// outside the quoted texts that stays unmatched on its line, or moc silently skips the test
+/// class ("No relevant classes found") and the link fails on its vtable.
 inline boost::json::value jsonValue(const char* text)
 {
     std::string json(text);
@@ -39,8 +40,7 @@ inline boost::json::object jsonObject(const char* text)
 }
 
 /// True when reading `map` with `reader` throws MalformedRecord.
-template <typename Reader>
-bool throwsMalformed(Reader&& reader)
+template<typename Reader> bool throwsMalformed(Reader&& reader)
 {
     try {
         reader();

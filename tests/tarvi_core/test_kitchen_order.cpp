@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(item.quantity(), 2.0);
         QCOMPARE(item.course(), CourseType::drinks);
         QCOMPARE(item.status(), KitchenStatus::ready);
-        QCOMPARE(item.modifiers(), QStringList{"Sans sucre"});
+        QCOMPARE(item.modifiers(), QStringList {"Sans sucre"});
         QCOMPARE(item.preparedAt(), std::optional(QDateTime(QDate(2024, 5, 1), QTime(12, 40), Qt::LocalTime)));
     }
 
@@ -94,14 +94,22 @@ private slots:
         QTest::addColumn<KitchenStatus::Value>("status");
         QTest::newRow("none") << std::optional<QString>() << KitchenStatus::pending;
         const std::pair<const char*, KitchenStatus::Value> rows[] = {
-            {"held", KitchenStatus::held},           {"on_hold", KitchenStatus::held},
-            {"suite", KitchenStatus::held},          {"preparing", KitchenStatus::preparing},
-            {"en_preparation", KitchenStatus::preparing}, {"preparation", KitchenStatus::preparing},
-            {"ready", KitchenStatus::ready},         {"PRET", KitchenStatus::ready},
-            {"served", KitchenStatus::served},       {"Servi", KitchenStatus::served},
-            {"cancelled", KitchenStatus::cancelled}, {"annule", KitchenStatus::cancelled},
-            {"pending", KitchenStatus::pending},     {" ready", KitchenStatus::pending},
-            {"annulé", KitchenStatus::pending},      {"", KitchenStatus::pending},
+            {"held", KitchenStatus::held},
+            {"on_hold", KitchenStatus::held},
+            {"suite", KitchenStatus::held},
+            {"preparing", KitchenStatus::preparing},
+            {"en_preparation", KitchenStatus::preparing},
+            {"preparation", KitchenStatus::preparing},
+            {"ready", KitchenStatus::ready},
+            {"PRET", KitchenStatus::ready},
+            {"served", KitchenStatus::served},
+            {"Servi", KitchenStatus::served},
+            {"cancelled", KitchenStatus::cancelled},
+            {"annule", KitchenStatus::cancelled},
+            {"pending", KitchenStatus::pending},
+            {" ready", KitchenStatus::pending},
+            {"annulé", KitchenStatus::pending},
+            {"", KitchenStatus::pending},
         };
         for (const auto& [text, status] : rows)
             QTest::newRow(text[0] ? text : "empty") << std::optional<QString>(QString::fromUtf8(text)) << status;
@@ -120,19 +128,32 @@ private slots:
         QTest::addColumn<KitchenStation::Value>("station");
         QTest::newRow("none") << std::optional<QString>() << KitchenStation::hotKitchen;
         const std::pair<const char*, KitchenStation::Value> rows[] = {
-            {"all", KitchenStation::all},           {"Toutes", KitchenStation::all},
-            {"toutes stations", KitchenStation::all}, {"hot", KitchenStation::hotKitchen},
-            {"hotKitchen", KitchenStation::hotKitchen}, {"hot_kitchen", KitchenStation::hotKitchen},
-            {"chaud", KitchenStation::hotKitchen},  {"kitchen", KitchenStation::hotKitchen},
-            {"cuisine", KitchenStation::hotKitchen}, {"cold", KitchenStation::coldKitchen},
-            {"coldkitchen", KitchenStation::coldKitchen}, {"cold_kitchen", KitchenStation::coldKitchen},
-            {"  Froid  ", KitchenStation::coldKitchen}, {"garde-manger", KitchenStation::coldKitchen},
-            {"bar", KitchenStation::bar},           {"boissons", KitchenStation::bar},
-            {"drinks", KitchenStation::bar},        {"pizza", KitchenStation::pizza},
-            {"four", KitchenStation::pizza},        {"grill", KitchenStation::grill},
-            {"rotisserie", KitchenStation::grill},  {"dessert", KitchenStation::dessert},
-            {"desserts", KitchenStation::dessert},  {"patisserie", KitchenStation::dessert},
-            {"PASTRY", KitchenStation::dessert},    {"   ", KitchenStation::hotKitchen},
+            {"all", KitchenStation::all},
+            {"Toutes", KitchenStation::all},
+            {"toutes stations", KitchenStation::all},
+            {"hot", KitchenStation::hotKitchen},
+            {"hotKitchen", KitchenStation::hotKitchen},
+            {"hot_kitchen", KitchenStation::hotKitchen},
+            {"chaud", KitchenStation::hotKitchen},
+            {"kitchen", KitchenStation::hotKitchen},
+            {"cuisine", KitchenStation::hotKitchen},
+            {"cold", KitchenStation::coldKitchen},
+            {"coldkitchen", KitchenStation::coldKitchen},
+            {"cold_kitchen", KitchenStation::coldKitchen},
+            {"  Froid  ", KitchenStation::coldKitchen},
+            {"garde-manger", KitchenStation::coldKitchen},
+            {"bar", KitchenStation::bar},
+            {"boissons", KitchenStation::bar},
+            {"drinks", KitchenStation::bar},
+            {"pizza", KitchenStation::pizza},
+            {"four", KitchenStation::pizza},
+            {"grill", KitchenStation::grill},
+            {"rotisserie", KitchenStation::grill},
+            {"dessert", KitchenStation::dessert},
+            {"desserts", KitchenStation::dessert},
+            {"patisserie", KitchenStation::dessert},
+            {"PASTRY", KitchenStation::dessert},
+            {"   ", KitchenStation::hotKitchen},
             {"wok", KitchenStation::hotKitchen},
         };
         for (const auto& [text, station] : rows)
@@ -160,11 +181,16 @@ private slots:
         QTest::addColumn<CourseType::Value>("course");
         QTest::newRow("none") << std::optional<QString>() << CourseType::main;
         const std::pair<const char*, CourseType::Value> rows[] = {
-            {"drinks", CourseType::drinks}, {"Boissons", CourseType::drinks},
-            {"starter", CourseType::starter}, {"entree", CourseType::starter},
-            {"DESSERT", CourseType::dessert}, {"side", CourseType::side},
-            {"accompagnement", CourseType::side}, {"main", CourseType::main},
-            {" starter", CourseType::main}, {"plat", CourseType::main},
+            {"drinks", CourseType::drinks},
+            {"Boissons", CourseType::drinks},
+            {"starter", CourseType::starter},
+            {"entree", CourseType::starter},
+            {"DESSERT", CourseType::dessert},
+            {"side", CourseType::side},
+            {"accompagnement", CourseType::side},
+            {"main", CourseType::main},
+            {" starter", CourseType::main},
+            {"plat", CourseType::main},
         };
         for (const auto& [text, course] : rows)
             QTest::newRow(text) << std::optional<QString>(QString::fromUtf8(text)) << course;
@@ -180,18 +206,18 @@ private slots:
     void orderStationIsTrimmedAndBlankIsNone()
     {
         QCOMPARE(KitchenOrder::fromMap(jsonObject(R"({"station":" Froid "})")).station(),
-                 std::optional(KitchenStation::coldKitchen));
+            std::optional(KitchenStation::coldKitchen));
         QVERIFY(!KitchenOrder::fromMap(jsonObject(R"({"station":"  "})")).station());
-        QCOMPARE(KitchenOrder::fromMap(jsonObject(R"({"station":"toutes"})")).station(),
-                 std::optional(KitchenStation::all));
+        QCOMPARE(
+            KitchenOrder::fromMap(jsonObject(R"({"station":"toutes"})")).station(), std::optional(KitchenStation::all));
     }
 
     void resolvedStation_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<KitchenStation::Value>("resolved");
-        QTest::newRow("own station wins") << QByteArray(R"({"station":"grill","items":[{"station":"bar"}]})")
-                                          << KitchenStation::grill;
+        QTest::newRow("own station wins")
+            << QByteArray(R"({"station":"grill","items":[{"station":"bar"}]})") << KitchenStation::grill;
         QTest::newRow("all falls back to lines")
             << QByteArray(R"({"station":"toutes","items":[{"station":"bar"},{"station":"boissons"}]})")
             << KitchenStation::bar;
@@ -213,14 +239,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QStringList>("modifiers");
-        QTest::newRow("list of text and number") << QByteArray(R"({"modifiers_json":"[`Sans oignon`,2]"})")
-                                                 << QStringList{"Sans oignon", "2"};
-        QTest::newRow("not JSON") << QByteArray(R"({"modifiers_json":"Sans oignon"})") << QStringList{};
-        QTest::newRow("JSON object") << QByteArray(R"({"modifiers_json":"{`a`:1}"})") << QStringList{};
-        QTest::newRow("absent") << QByteArray("{}") << QStringList{};
-        QTest::newRow("null") << QByteArray(R"({"modifiers_json":null})") << QStringList{};
-        QTest::newRow("real list itself") << QByteArray(R"({"modifiers_json":["Bien cuit", 1.5]})")
-                                          << QStringList{"Bien cuit", "1.5"};
+        QTest::newRow("list of text and number")
+            << QByteArray(R"({"modifiers_json":"[`Sans oignon`,2]"})") << QStringList {"Sans oignon", "2"};
+        QTest::newRow("not JSON") << QByteArray(R"({"modifiers_json":"Sans oignon"})") << QStringList {};
+        QTest::newRow("JSON object") << QByteArray(R"({"modifiers_json":"{`a`:1}"})") << QStringList {};
+        QTest::newRow("absent") << QByteArray("{}") << QStringList {};
+        QTest::newRow("null") << QByteArray(R"({"modifiers_json":null})") << QStringList {};
+        QTest::newRow("real list itself")
+            << QByteArray(R"({"modifiers_json":["Bien cuit", 1.5]})") << QStringList {"Bien cuit", "1.5"};
     }
 
     void modifiers()
@@ -243,10 +269,10 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("dineIn");
         QTest::addColumn<bool>("counter");
-        QTest::newRow("table type, blank table") << QByteArray(R"({"order_type":"table","table_id":"  "})")
-                                                 << true << true;
-        QTest::newRow("dine in with table") << QByteArray(R"({"order_type":"dineIn","table_id":"t1"})")
-                                            << true << false;
+        QTest::newRow("table type, blank table")
+            << QByteArray(R"({"order_type":"table","table_id":"  "})") << true << true;
+        QTest::newRow("dine in with table")
+            << QByteArray(R"({"order_type":"dineIn","table_id":"t1"})") << true << false;
         QTest::newRow("default type, no table") << QByteArray("{}") << true << true;
         QTest::newRow("case counts") << QByteArray(R"({"order_type":"DineIn"})") << false << false;
         QTest::newRow("takeaway") << QByteArray(R"({"order_type":"takeaway"})") << false << false;
@@ -299,8 +325,8 @@ private slots:
 
     void copyWithKeepsTheRest()
     {
-        const auto order = KitchenOrder::fromMap(jsonObject(
-            R"({"id":"k","order_number":"A7","station":"bar","items":[{"id":"a","status":"pending"}]})"));
+        const auto order = KitchenOrder::fromMap(
+            jsonObject(R"({"id":"k","order_number":"A7","station":"bar","items":[{"id":"a","status":"pending"}]})"));
         const auto bumped = order.copyWith(std::nullopt, KitchenStatus::ready);
         QCOMPARE(bumped.status(), KitchenStatus::ready);
         QCOMPARE(bumped.orderNumber(), QString("A7"));
@@ -314,7 +340,7 @@ private slots:
         QCOMPARE(servedKeepsTime.preparedAt(), std::optional(at));
         QCOMPARE(servedKeepsTime.id(), QString("a"));
 
-        const auto withLines = order.copyWith(QList<KitchenOrderItem>{ready});
+        const auto withLines = order.copyWith(QList<KitchenOrderItem> {ready});
         QCOMPARE(withLines.status(), KitchenStatus::pending);
         QCOMPARE(withLines.items().first().status(), KitchenStatus::ready);
     }
@@ -337,7 +363,7 @@ private slots:
     void copiesShareTheirData()
     {
         const auto order = KitchenOrder::fromMap(jsonObject(R"({"id":"x","items":[{"id":"a"}]})"));
-        const QList<KitchenOrder> list{order, order};
+        const QList<KitchenOrder> list {order, order};
         const QList<KitchenOrder> copy = list;
         QCOMPARE(&copy.first().data(), &order.data());
     }

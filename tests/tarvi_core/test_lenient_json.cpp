@@ -133,24 +133,20 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QDateTime>("expected");
         const QDate may1(2024, 5, 1);
-        QTest::newRow("T, local") << "2024-05-01T12:30:00" << true
-                                  << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
+        QTest::newRow("T, local") << "2024-05-01T12:30:00" << true << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
         QTest::newRow("blank separator") << "2024-05-01 12:30:00" << true
                                          << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
         QTest::newRow("fraction") << "2024-05-01T12:30:00.25" << true
                                   << QDateTime(may1, QTime(12, 30, 0, 250), Qt::LocalTime);
-        QTest::newRow("microseconds truncated") << "2024-05-01T12:30:00.123456" << true
-                                                << QDateTime(may1, QTime(12, 30, 0, 123), Qt::LocalTime);
+        QTest::newRow("microseconds truncated")
+            << "2024-05-01T12:30:00.123456" << true << QDateTime(may1, QTime(12, 30, 0, 123), Qt::LocalTime);
         QTest::newRow("Z") << "2024-05-01T12:30:00Z" << true << QDateTime(may1, QTime(12, 30), Qt::UTC);
-        QTest::newRow("offset") << "2024-05-01T12:30:00+02:00" << true
-                                << QDateTime(may1, QTime(10, 30), Qt::UTC);
-        QTest::newRow("offset without colon") << "2024-05-01T12:30:00-0130" << true
-                                              << QDateTime(may1, QTime(14, 0), Qt::UTC);
-        QTest::newRow("minutes only") << "2024-05-01T12:30" << true
-                                      << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
+        QTest::newRow("offset") << "2024-05-01T12:30:00+02:00" << true << QDateTime(may1, QTime(10, 30), Qt::UTC);
+        QTest::newRow("offset without colon")
+            << "2024-05-01T12:30:00-0130" << true << QDateTime(may1, QTime(14, 0), Qt::UTC);
+        QTest::newRow("minutes only") << "2024-05-01T12:30" << true << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
         QTest::newRow("date only") << "2024-05-01" << true << QDateTime(may1, QTime(0, 0), Qt::LocalTime);
-        QTest::newRow("basic format") << "20240501T123000" << true
-                                      << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
+        QTest::newRow("basic format") << "20240501T123000" << true << QDateTime(may1, QTime(12, 30), Qt::LocalTime);
         QTest::newRow("month 13") << "2024-13-01T10:00:00" << false << QDateTime();
         QTest::newRow("February 30") << "2024-02-30T10:00:00" << false << QDateTime();
         QTest::newRow("hour 25") << "2024-05-01T25:00:00" << false << QDateTime();
@@ -176,7 +172,7 @@ private slots:
     void isoTextRoundTrips()
     {
         for (const QDateTime& dt : {QDateTime(QDate(2024, 5, 1), QTime(9, 5, 7, 42), Qt::LocalTime),
-                                    QDateTime(QDate(2024, 5, 1), QTime(9, 5, 7, 42), Qt::UTC)}) {
+                 QDateTime(QDate(2024, 5, 1), QTime(9, 5, 7, 42), Qt::UTC)}) {
             const auto back = parseIsoDateTime(QStringView(isoDateTimeText(dt)));
             QVERIFY(back);
             QCOMPARE(*back, dt);
@@ -226,8 +222,8 @@ private slots:
         QTest::newRow("null") << QByteArray(R"({"k":null})") << false << qint64(-1) << -1.0;
         QTest::newRow("integer") << QByteArray(R"({"k":3})") << false << qint64(3) << 3.0;
         QTest::newRow("real truncated toward zero") << QByteArray(R"({"k":-2.9})") << false << qint64(-2) << -2.9;
-        QTest::newRow("huge real saturates") << QByteArray(R"({"k":1e300})") << false
-                                             << std::numeric_limits<qint64>::max() << 1e300;
+        QTest::newRow("huge real saturates")
+            << QByteArray(R"({"k":1e300})") << false << std::numeric_limits<qint64>::max() << 1e300;
         QTest::newRow("huge unsigned saturates") << QByteArray(R"({"k":18446744073709551615})") << false
                                                  << std::numeric_limits<qint64>::max() << 18446744073709551615.0;
         QTest::newRow("text") << QByteArray(R"({"k":"2"})") << true << qint64(0) << 0.0;
@@ -270,8 +266,7 @@ private slots:
         QTest::newRow("integer text") << QByteArray(R"("12")") << std::optional<qint64>(12)
                                       << std::optional<double>(12.0);
         QTest::newRow("whole real") << QByteArray("5.0") << std::optional<qint64>() << std::optional<double>(5.0);
-        QTest::newRow("real text") << QByteArray(R"("5.5")") << std::optional<qint64>()
-                                   << std::optional<double>(5.5);
+        QTest::newRow("real text") << QByteArray(R"("5.5")") << std::optional<qint64>() << std::optional<double>(5.5);
         QTest::newRow("letters") << QByteArray(R"("x")") << std::optional<qint64>() << std::optional<double>();
         QTest::newRow("boolean") << QByteArray("true") << std::optional<qint64>() << std::optional<double>();
         QTest::newRow("null") << QByteArray("null") << std::optional<qint64>() << std::optional<double>();

@@ -53,8 +53,8 @@ private slots:
                                       << qint64(9001) << qint64(1717238400000);
         QTest::newRow("letters") << QByteArray(R"({"master_port":"huit","valid_until_ms":"demain"})") << qint64(8089)
                                  << qint64(0);
-        QTest::newRow("whole real refused") << QByteArray(R"({"master_port":9000.0,"valid_until_ms":5.0})")
-                                            << qint64(8089) << qint64(0);
+        QTest::newRow("whole real refused")
+            << QByteArray(R"({"master_port":9000.0,"valid_until_ms":5.0})") << qint64(8089) << qint64(0);
         QTest::newRow("boolean") << QByteArray(R"({"master_port":true})") << qint64(8089) << qint64(0);
     }
 
@@ -74,9 +74,10 @@ private slots:
         QStringList keys;
         for (const auto& kv : map)
             keys << QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()));
-        QCOMPARE(keys, QString("device_id device_name app_type client_name tenant_slug master_hwid master_ip "
-                               "master_port tier currency_symbol issued_at_ms valid_until_ms signature")
-                           .split(' '));
+        QCOMPARE(keys,
+            QString("device_id device_name app_type client_name tenant_slug master_hwid master_ip "
+                    "master_port tier currency_symbol issued_at_ms valid_until_ms signature")
+                .split(' '));
         QVERIFY(map.at("master_port").is_int64());
         QVERIFY(map.at("valid_until_ms").is_int64());
         QCOMPARE(LanLeaseToken::fromJson(map), sampleLease());
@@ -125,12 +126,12 @@ private slots:
     void validity()
     {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const auto lease = LanLeaseToken(LanLeaseTokenData{.validUntilMs = now + 1});
+        const auto lease = LanLeaseToken(LanLeaseTokenData {.validUntilMs = now + 1});
         QVERIFY(lease.isValidAtMs(now));
         QVERIFY(!lease.isValidAtMs(now + 1)); // equal to the end is expired
         QVERIFY(lease.isValidAt(QDateTime::fromMSecsSinceEpoch(now)));
         QVERIFY(!lease.isValidAt(QDateTime::fromMSecsSinceEpoch(now + 1)));
-        const auto later = LanLeaseToken(LanLeaseTokenData{.validUntilMs = now + 60000});
+        const auto later = LanLeaseToken(LanLeaseTokenData {.validUntilMs = now + 60000});
         QVERIFY(later.isValidNow());
     }
 
@@ -140,14 +141,22 @@ private slots:
         QTest::addColumn<SatelliteAppType::Value>("type");
         QTest::newRow("none") << std::optional<QString>() << SatelliteAppType::kds;
         const std::pair<const char*, SatelliteAppType::Value> rows[] = {
-            {"kds", SatelliteAppType::kds},          {" KDSCuisine ", SatelliteAppType::kds},
-            {"cuisine", SatelliteAppType::kds},      {"kiosk", SatelliteAppType::kiosk},
-            {"KioskClient", SatelliteAppType::kiosk}, {"borne", SatelliteAppType::kiosk},
-            {"tv", SatelliteAppType::tv},            {"orderCallingScreen", SatelliteAppType::tv},
-            {"calling", SatelliteAppType::tv},       {"tv_browser", SatelliteAppType::tvBrowser},
-            {"smart_tv", SatelliteAppType::tvBrowser}, {"web_tv", SatelliteAppType::tvBrowser},
-            {"waiter", SatelliteAppType::waiter},    {"WaiterTablet", SatelliteAppType::waiter},
-            {"Serveur", SatelliteAppType::waiter},   {"caisse", SatelliteAppType::kds},
+            {"kds", SatelliteAppType::kds},
+            {" KDSCuisine ", SatelliteAppType::kds},
+            {"cuisine", SatelliteAppType::kds},
+            {"kiosk", SatelliteAppType::kiosk},
+            {"KioskClient", SatelliteAppType::kiosk},
+            {"borne", SatelliteAppType::kiosk},
+            {"tv", SatelliteAppType::tv},
+            {"orderCallingScreen", SatelliteAppType::tv},
+            {"calling", SatelliteAppType::tv},
+            {"tv_browser", SatelliteAppType::tvBrowser},
+            {"smart_tv", SatelliteAppType::tvBrowser},
+            {"web_tv", SatelliteAppType::tvBrowser},
+            {"waiter", SatelliteAppType::waiter},
+            {"WaiterTablet", SatelliteAppType::waiter},
+            {"Serveur", SatelliteAppType::waiter},
+            {"caisse", SatelliteAppType::kds},
             {"", SatelliteAppType::kds},
         };
         for (const auto& [code, type] : rows)
@@ -165,7 +174,7 @@ private slots:
     void appTypeInLease()
     {
         QCOMPARE(LanLeaseToken::fromJson(jsonObject(R"({"app_type":" tv_browser"})")).toJson().at("app_type"),
-                 boost::json::value("tv_browser"));
+            boost::json::value("tv_browser"));
     }
 };
 

@@ -40,11 +40,9 @@ private slots:
         QTest::newRow("vat_rate garbage") << QByteArray(R"({"vat_rate":"beaucoup"})") << "vatRate" << 20.0;
         QTest::newRow("vat_rate zero kept") << QByteArray(R"({"vat_rate":0})") << "vatRate" << 0.0;
         QTest::newRow("pmp") << QByteArray(R"({"pmp":3})") << "costPriceHt" << 3.0;
-        QTest::newRow("cost_price before pmp") << QByteArray(R"({"cost_price":"2","pmp":"4"})") << "costPriceHt"
-                                               << 2.0;
+        QTest::newRow("cost_price before pmp") << QByteArray(R"({"cost_price":"2","pmp":"4"})") << "costPriceHt" << 2.0;
         QTest::newRow("min_stock_alert text") << QByteArray(R"({"min_stock_alert":"4"})") << "minStockAlert" << 4.0;
-        QTest::newRow("min_stock_alert garbage") << QByteArray(R"({"min_stock_alert":"x"})") << "minStockAlert"
-                                                 << 0.0;
+        QTest::newRow("min_stock_alert garbage") << QByteArray(R"({"min_stock_alert":"x"})") << "minStockAlert" << 0.0;
         QTest::newRow("stock_reel negative") << QByteArray(R"({"stock_reel":-2})") << "stockReel" << -2.0;
     }
 
@@ -54,10 +52,13 @@ private slots:
         QFETCH(QString, field);
         QFETCH(double, expected);
         const auto p = Product::fromMap(jsonObject(json.constData()));
-        const std::map<QString, double> values{
-            {"id", double(p.id())},           {"priceTtc", p.priceTtc()},
-            {"priceHt", p.priceHt()},         {"vatRate", p.vatRate()},
-            {"costPriceHt", p.costPriceHt()}, {"minStockAlert", p.minStockAlert()},
+        const std::map<QString, double> values {
+            {"id", double(p.id())},
+            {"priceTtc", p.priceTtc()},
+            {"priceHt", p.priceHt()},
+            {"vatRate", p.vatRate()},
+            {"costPriceHt", p.costPriceHt()},
+            {"minStockAlert", p.minStockAlert()},
             {"stockReel", p.stockReel()},
         };
         QCOMPARE(values.at(field), expected);
@@ -69,8 +70,8 @@ private slots:
         QTest::addColumn<qint64>("isService");
         QTest::newRow("fk_product_type text 1") << QByteArray(R"({"fk_product_type":"1"})") << qint64(1);
         QTest::newRow("type integer 1") << QByteArray(R"({"type":1})") << qint64(1);
-        QTest::newRow("numeric is_service decides alone") << QByteArray(R"({"is_service":0,"fk_product_type":1})")
-                                                          << qint64(0);
+        QTest::newRow("numeric is_service decides alone")
+            << QByteArray(R"({"is_service":0,"fk_product_type":1})") << qint64(0);
         QTest::newRow("is_service kept unchanged") << QByteArray(R"({"is_service":2})") << qint64(2);
         QTest::newRow("text is_service ignored") << QByteArray(R"({"is_service":"1"})") << qint64(0);
         QTest::newRow("type 0") << QByteArray(R"({"type":"0"})") << qint64(0);
@@ -109,8 +110,8 @@ private slots:
                                       << std::optional<QString>();
         QTest::newRow("digits trimmed") << QByteArray(R"({"barcode":" 6111 ","image_path":" media/a.png "})")
                                         << std::optional<QString>("6111") << std::optional<QString>("media/a.png");
-        QTest::newRow("numeric barcode") << QByteArray(R"({"barcode":6111245})")
-                                         << std::optional<QString>("6111245") << std::optional<QString>();
+        QTest::newRow("numeric barcode") << QByteArray(R"({"barcode":6111245})") << std::optional<QString>("6111245")
+                                         << std::optional<QString>();
         QTest::newRow("bundled placeholder image")
             << QByteArray(R"({"barcode":"","image_path":" assets/images/products/burger.png"})")
             << std::optional<QString>() << std::optional<QString>();
@@ -146,12 +147,13 @@ private slots:
         QStringList keys;
         for (const auto& kv : m)
             keys << QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()));
-        QCOMPARE(keys, QString("id ref label barcode price_ttc price_ht vat_rate cost_price_ht stock_reel "
-                               "is_service category subcategory subsubcategory color_hex image_path supplier_id "
-                               "supplier_name warehouse_id kitchen_station default_course is_86 min_stock_alert "
-                               "price_wholesale pack_barcode pack_qty pack_price_ttc track_imei track_lots "
-                               "has_variants")
-                           .split(' '));
+        QCOMPARE(keys,
+            QString("id ref label barcode price_ttc price_ht vat_rate cost_price_ht stock_reel "
+                    "is_service category subcategory subsubcategory color_hex image_path supplier_id "
+                    "supplier_name warehouse_id kitchen_station default_course is_86 min_stock_alert "
+                    "price_wholesale pack_barcode pack_qty pack_price_ttc track_imei track_lots "
+                    "has_variants")
+                .split(' '));
         QVERIFY(m.at("price_ht").is_double());
         QCOMPARE(m.at("price_ht").get_double(), 9.0);
         QVERIFY(m.at("id").is_int64());
@@ -180,8 +182,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("displayOrder");
         QTest::newRow("real order truncated") << QByteArray(R"({"name":"Plats","display_order":2.9})") << "Plats" << 2;
-        QTest::newRow("text order ignored") << QByteArray(R"({"name":"Boissons","display_order":"3"})") << "Boissons"
-                                            << 0;
+        QTest::newRow("text order ignored")
+            << QByteArray(R"({"name":"Boissons","display_order":"3"})") << "Boissons" << 0;
         QTest::newRow("empty") << QByteArray("{}") << "" << 0;
         QTest::newRow("other keys tolerated")
             << QByteArray(R"({"id":"x","parent_id":[],"dolibarr_id":4,"name":5,"display_order":1})") << "5" << 1;

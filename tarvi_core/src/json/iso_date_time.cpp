@@ -9,7 +9,10 @@ namespace {
 
 class Cursor {
 public:
-    explicit Cursor(std::string_view s) : _s(s) {}
+    explicit Cursor(std::string_view s)
+        : _s(s)
+    {
+    }
 
     bool atEnd() const { return _pos == _s.size(); }
     char peek() const { return atEnd() ? '\0' : _s[_pos]; }

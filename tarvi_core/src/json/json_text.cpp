@@ -33,17 +33,22 @@ std::string realText(double v)
     const int k = int(digits.size());
     const int n = exponent + 1; // value = 0.digits × 10^n
 
-    std::string out = v < 0 ? "-" : "";
+    std::string out;
+    out.reserve(32);
+    if (v < 0)
+        out.push_back('-');
     if (k <= n && n <= 21) {
         out += digits;
         out.append(std::size_t(n - k), '0');
-        out += ".0";
+        out.push_back('.');
+        out.push_back('0');
     } else if (0 < n && n <= 21) {
         out += digits.substr(0, std::size_t(n));
         out += '.';
         out += digits.substr(std::size_t(n));
     } else if (-6 < n && n <= 0) {
-        out += "0.";
+        out.push_back('0');
+        out.push_back('.');
         out.append(std::size_t(-n), '0');
         out += digits;
     } else {
@@ -68,13 +73,27 @@ void writeString(std::string& out, bj::string_view s)
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -91,17 +110,27 @@ void writeString(std::string& out, bj::string_view s)
 void write(std::string& out, const bj::value& v)
 {
     switch (v.kind()) {
-    case bj::kind::null: out += "null"; break;
-    case bj::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
-    case bj::kind::int64: out += std::to_string(v.get_int64()); break;
-    case bj::kind::uint64: out += std::to_string(v.get_uint64()); break;
+    case bj::kind::null:
+        out += "null";
+        break;
+    case bj::kind::bool_:
+        out += v.get_bool() ? "true" : "false";
+        break;
+    case bj::kind::int64:
+        out += std::to_string(v.get_int64());
+        break;
+    case bj::kind::uint64:
+        out += std::to_string(v.get_uint64());
+        break;
     case bj::kind::double_:
         if (std::isfinite(v.get_double()))
             out += realText(v.get_double());
         else
             out += "null";
         break;
-    case bj::kind::string: writeString(out, v.get_string()); break;
+    case bj::kind::string:
+        writeString(out, v.get_string());
+        break;
     case bj::kind::array: {
         out.push_back('[');
         bool first = true;

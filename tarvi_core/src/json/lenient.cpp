@@ -6,8 +6,18 @@
 
 namespace tarvi::json {
 
+namespace {
+std::string malformedMessage(std::string_view key, std::string_view expected)
+{
+    std::string message;
+    message.reserve(key.size() + expected.size() + 12);
+    message.append(1, '"').append(key).append("\" must be ").append(expected);
+    return message;
+}
+} // namespace
+
 MalformedRecord::MalformedRecord(std::string_view key, std::string_view expected)
-    : std::runtime_error("\"" + std::string(key) + "\" must be " + std::string(expected))
+    : std::runtime_error(malformedMessage(key, expected))
     , _key(key)
 {
 }
@@ -38,8 +48,7 @@ qint64 integerPart(const bj::value& number) noexcept
     if (const auto* i = number.if_int64())
         return *i;
     if (const auto* u = number.if_uint64())
-        return *u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                 : qint64(*u);
+        return *u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(*u);
     if (const auto* d = number.if_double()) {
         constexpr double limit = 9223372036854775808.0; // 2^63
         if (std::isnan(*d))
@@ -93,6 +102,20 @@ bool isFlagTrue(const bj::value* v) noexcept
     if (const auto* b = v->if_bool())
         return *b;
     return isNumber(*v) && toReal(*v) == 1.0;
+}
+
+bool isNotSwitchedOff(const bj::value* v) noexcept
+{
+    if (!v)
+        return true;
+    if (const auto* b = v->if_bool())
+        return *b;
+    return !(isInteger(*v) && integerPart(*v) == 0);
+}
+
+bool isNotFalse(const bj::value* v) noexcept
+{
+    return !(v && v->is_bool() && !v->get_bool());
 }
 
 namespace {
@@ -222,21 +245,29 @@ std::optional<QString> optText(const bj::object& o, std::string_view key)
     return optText(field(o, key));
 }
 
-QString text(const bj::object& o, std::string_view key, const QString& fallback)
+QString text(const bj::value* v, const QString& fallback)
 {
-    const auto* v = field(o, key);
     return v ? textForm(*v) : fallback;
 }
 
-std::optional<QString> optTrimmedText(const bj::object& o, std::string_view key)
+QString text(const bj::object& o, std::string_view key, const QString& fallback)
 {
-    const auto* v = field(o, key);
+    return text(field(o, key), fallback);
+}
+
+std::optional<QString> optTrimmedText(const bj::value* v)
+{
     if (!v)
         return std::nullopt;
     QString t = textForm(*v).trimmed();
     if (t.isEmpty())
         return std::nullopt;
     return t;
+}
+
+std::optional<QString> optTrimmedText(const bj::object& o, std::string_view key)
+{
+    return optTrimmedText(field(o, key));
 }
 
 bool flag(const bj::object& o, std::string_view key) noexcept
@@ -249,9 +280,8 @@ qint64 strictInt(const bj::object& o, std::string_view key, qint64 fallback)
     return optStrictInt(o, key).value_or(fallback);
 }
 
-std::optional<qint64> optStrictInt(const bj::object& o, std::string_view key)
+std::optional<qint64> optStrictInt(const bj::value* v, std::string_view key)
 {
-    const auto* v = field(o, key);
     if (!v)
         return std::nullopt;
     if (!isNumber(*v))
@@ -259,19 +289,36 @@ std::optional<qint64> optStrictInt(const bj::object& o, std::string_view key)
     return integerPart(*v);
 }
 
+std::optional<qint64> optStrictInt(const bj::object& o, std::string_view key)
+{
+    return optStrictInt(field(o, key), key);
+}
+
 double strictReal(const bj::object& o, std::string_view key, double fallback)
 {
     return optStrictReal(o, key).value_or(fallback);
 }
 
-std::optional<double> optStrictReal(const bj::object& o, std::string_view key)
+int strictInt32(const bj::object& o, std::string_view key, int fallback)
 {
-    const auto* v = field(o, key);
+    return saturatedInt(strictInt(o, key, fallback));
+}
+
+std::optional<double> optStrictReal(const bj::value* v, std::string_view key)
+{
     if (!v)
         return std::nullopt;
     if (!isNumber(*v))
         throw MalformedRecord(key, "a number");
-    return toReal(*v);
+    const double d = toReal(*v);
+    if (!std::isfinite(d))
+        throw MalformedRecord(key, "a finite number");
+    return d;
+}
+
+std::optional<double> optStrictReal(const bj::object& o, std::string_view key)
+{
+    return optStrictReal(field(o, key), key);
 }
 
 std::optional<qint64> optStrictInteger(const bj::object& o, std::string_view key)
@@ -306,8 +353,10 @@ std::optional<double> lenientReal(const bj::value* v)
 {
     if (!v)
         return std::nullopt;
-    if (isNumber(*v))
-        return toReal(*v);
+    if (isNumber(*v)) {
+        const double d = toReal(*v);
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
     if (const auto* s = v->if_string())
         return parseReal(std::string_view(s->data(), s->size()));
     return parseReal(QStringView(textForm(*v)));
@@ -336,9 +385,18 @@ bool configFlag(const bj::value* v, bool fallback)
     return fallback;
 }
 
+bool configFlag(const bj::object& o, std::string_view key, bool fallback)
+{
+    return configFlag(field(o, key), fallback);
+}
+
 std::optional<QDateTime> optDateTime(const bj::object& o, std::string_view key)
 {
-    const auto* v = field(o, key);
+    return optDateTime(field(o, key));
+}
+
+std::optional<QDateTime> optDateTime(const bj::value* v)
+{
     if (!v)
         return std::nullopt;
     if (const auto* s = v->if_string())
@@ -374,6 +432,16 @@ bj::value toValue(const std::optional<qint64>& v)
 bj::value toValue(const std::optional<double>& v)
 {
     return v ? bj::value(*v) : bj::value(nullptr);
+}
+
+bj::value toValue(const QDateTime& dt)
+{
+    return toValue(isoDateTimeText(dt));
+}
+
+bj::value toValue(const std::optional<QDateTime>& dt)
+{
+    return dt ? toValue(*dt) : bj::value(nullptr);
 }
 
 } // namespace tarvi::json

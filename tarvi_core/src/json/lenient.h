@@ -14,6 +14,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,12 @@ int saturatedInt(qint64 v) noexcept;
 
 /// A flag: true exactly for the boolean true or the number 1.
 bool isFlagTrue(const bj::value* v) noexcept;
+/// A flag that is on unless switched off: false exactly for the boolean false or the integer 0
+/// (a real 0.0 or the text "0" leave it on); true when absent.
+bool isNotSwitchedOff(const bj::value* v) noexcept;
+/// A flag that only the boolean false switches off: true when absent and for any other value
+/// (0, "0" and "false" included).
+bool isNotFalse(const bj::value* v) noexcept;
 
 /// Decimal integer text: optional surrounding blanks, optional sign, ASCII digits. Overflow fails.
 std::optional<qint64> parseDecimalInt(QStringView text) noexcept;
@@ -88,6 +95,9 @@ bj::value toValue(const QString& s);
 bj::value toValue(const std::optional<QString>& s);
 bj::value toValue(const std::optional<qint64>& v);
 bj::value toValue(const std::optional<double>& v);
+/// A date-time as ISO 8601 text (isoDateTimeText); none as null.
+bj::value toValue(const QDateTime& dt);
+bj::value toValue(const std::optional<QDateTime>& dt);
 
 // --- field-level readers -----------------------------------------------------------------
 
@@ -100,20 +110,27 @@ const bj::value* field(const bj::object& o, std::string_view key, std::string_vi
 std::optional<QString> optText(const bj::value* v);
 std::optional<QString> optText(const bj::object& o, std::string_view key);
 /// Text form of a present value, else the fallback.
+QString text(const bj::value* v, const QString& fallback = {});
 QString text(const bj::object& o, std::string_view key, const QString& fallback = {});
 /// Trimmed text form; a blank result counts as absent.
+std::optional<QString> optTrimmedText(const bj::value* v);
 std::optional<QString> optTrimmedText(const bj::object& o, std::string_view key);
 
 /// A flag field: true exactly for the boolean true or the number 1.
 bool flag(const bj::object& o, std::string_view key) noexcept;
 
 /// Strict integer: a number (a real is truncated toward zero) or absent (the fallback).
-/// Any other kind throws MalformedRecord.
-qint64 strictInt(const bj::object& o, std::string_view key, qint64 fallback);
+/// Any other kind throws MalformedRecord naming `key`.
+std::optional<qint64> optStrictInt(const bj::value* v, std::string_view key);
 std::optional<qint64> optStrictInt(const bj::object& o, std::string_view key);
-/// Strict real: a number or absent (the fallback). Any other kind throws MalformedRecord.
-double strictReal(const bj::object& o, std::string_view key, double fallback);
+qint64 strictInt(const bj::object& o, std::string_view key, qint64 fallback);
+/// strictInt narrowed to int, saturating.
+int strictInt32(const bj::object& o, std::string_view key, int fallback);
+/// Strict real: a finite number or absent (the fallback). Any other kind, and a number too large
+/// to be finite (1e400), throws MalformedRecord naming `key`.
+std::optional<double> optStrictReal(const bj::value* v, std::string_view key);
 std::optional<double> optStrictReal(const bj::object& o, std::string_view key);
+double strictReal(const bj::object& o, std::string_view key, double fallback);
 /// Strict integer-only field (not a real): an integer or absent. Any other kind throws.
 std::optional<qint64> optStrictInteger(const bj::object& o, std::string_view key);
 
@@ -121,18 +138,79 @@ std::optional<qint64> optStrictInteger(const bj::object& o, std::string_view key
 /// integer (a real such as 5.0 therefore fails, its text having a decimal point). None on failure.
 std::optional<qint64> lenientInt(const bj::value* v);
 std::optional<qint64> lenientInt(const bj::object& o, std::string_view key);
-/// A number as a real; any other present value parsed from its text form. None on failure.
+/// A finite number as a real; any other present value parsed from its text form. None on
+/// failure (and for a number too large to be finite).
 std::optional<double> lenientReal(const bj::value* v);
 std::optional<double> lenientReal(const bj::object& o, std::string_view key);
 
 /// A configuration flag: a boolean as is; a number is true unless 0; a text trimmed and
 /// lower-cased reads "true"/"1" as true and "false"/"0" as false; anything else gives fallback.
 bool configFlag(const bj::value* v, bool fallback);
+bool configFlag(const bj::object& o, std::string_view key, bool fallback);
 
 /// An ISO 8601 date-time from the field's text form; none when absent or unparsable.
+std::optional<QDateTime> optDateTime(const bj::value* v);
 std::optional<QDateTime> optDateTime(const bj::object& o, std::string_view key);
 
 /// The field's text form decoded as JSON; none when absent or not JSON.
 std::optional<bj::value> decodedJson(const bj::value* v);
+
+/// An enumeration read from a field: the alias reader applied to the value's text form, or to
+/// none when absent. Short ASCII texts are converted on the stack: statuses, courses and stations
+/// are read for every line of every ticket.
+template<typename Reader> auto enumFrom(const bj::value* v, Reader reader)
+{
+    if (!v)
+        return reader(std::nullopt);
+    if (const auto* s = v->if_string(); s && s->size() < 64) {
+        char16_t buf[64];
+        qsizetype n = 0;
+        bool ascii = true;
+        for (char c : *s) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            buf[n++] = char16_t(static_cast<unsigned char>(c));
+        }
+        if (ascii)
+            return reader(QStringView(buf, n));
+    }
+    const QString text = textForm(*v);
+    return reader(QStringView(text));
+}
+
+template<typename Reader> auto enumFrom(const bj::object& o, std::string_view key, Reader reader)
+{
+    return enumFrom(field(o, key), reader);
+}
+
+/// The fields of one object under a fixed list of keys, found in one pass over the object.
+/// Readers of records that arrive by the thousand (tickets and their lines) use it instead of a
+/// lookup per field. A key that is missing or null gives nullptr.
+template<std::size_t N> class Fields {
+public:
+    Fields(const bj::object& o, const std::array<std::string_view, N>& keys) noexcept
+        : _keys(keys)
+    {
+        // Masters write a record's keys in the same order every time: try the slot after the
+        // last match first, so a pass usually costs one comparison per key.
+        std::size_t next = 0;
+        for (const auto& kv : o) {
+            const std::string_view key(kv.key().data(), kv.key().size());
+            for (std::size_t tried = 0; tried < N; ++tried, next = (next + 1) % N) {
+                if (keys[next] == key) {
+                    _slots[next] = kv.value().is_null() ? nullptr : &kv.value();
+                    next = (next + 1) % N;
+                    break;
+                }
+            }
+        }
+    }
+
+    const bj::value* operator[](std::size_t i) const noexcept { return _slots[i]; }
+    std::string_view key(std::size_t i) const noexcept { return _keys[i]; }
+
+private:
+    std::array<std::string_view, N> _keys;
+    std::array<const bj::value*, N> _slots {};
+};
 
 } // namespace tarvi::json

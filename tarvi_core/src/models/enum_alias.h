@@ -9,8 +9,7 @@
 
 #include <optional>
 
-template <typename E>
-struct Alias {
+template<typename E> struct Alias {
     QLatin1StringView text; // lower case
     E value;
 };
@@ -18,11 +17,23 @@ struct Alias {
 enum class AliasTrim { no, yes };
 
 /// True when `text`, converted to lower case, equals the lower-case ASCII `alias`.
-bool equalsLowerCased(QStringView text, QLatin1StringView alias) noexcept;
+inline bool equalsLowerCased(QStringView text, QLatin1StringView alias) noexcept
+{
+    if (text.size() != alias.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t lower
+            = c < 0x80 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : char16_t(QChar::toLower(char32_t(c)));
+        if (lower != alias[i].unicode())
+            return false;
+    }
+    return true;
+}
 
 /// Looks `text` up in `table` (trimmed first when asked, then lower-cased); none, and any text
 /// not in the table, give `fallback`.
-template <typename E, typename Table>
+template<typename E, typename Table>
 E lookupAlias(std::optional<QStringView> text, AliasTrim trim, const Table& table, E fallback)
 {
     if (!text)
@@ -35,16 +46,14 @@ E lookupAlias(std::optional<QStringView> text, AliasTrim trim, const Table& tabl
 }
 
 /// The member name of an enumeration value ("kitchenSent"), as written on the wire.
-template <typename E>
-QString memberName(E value)
+template<typename E> QString memberName(E value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
 
 /// The diagnostic text of an enumeration value: the enumeration's name, a dot and the member
 /// name ("TableStatus.kitchenSent").
-template <typename E>
-QString enumText(E value)
+template<typename E> QString enumText(E value)
 {
     const QMetaEnum me = QMetaEnum::fromType<E>();
     QString scope = QString::fromLatin1(me.scope());
@@ -53,8 +62,7 @@ QString enumText(E value)
 }
 
 /// The member whose name is exactly `name`, or none.
-template <typename E>
-std::optional<E> fromMemberName(QStringView name)
+template<typename E> std::optional<E> fromMemberName(QStringView name)
 {
     bool ok = false;
     const int v = QMetaEnum::fromType<E>().keyToValue(name.toLatin1().constData(), &ok);

@@ -1,31 +1,93 @@
 #include "models/kitchen_order_model.h"
 
-#include "json/lenient.h"
 #include "models/enum_alias.h"
+#include "json/lenient.h"
+#include "json/string_pool.h"
 
 #include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
 
 namespace json = tarvi::json;
 namespace bj = boost::json;
 
 namespace {
 
-// Status and course: the reader of the value's text form, or of none.
-KitchenStatus::Value readStatus(const bj::object& map)
+enum ItemKey {
+    kItemId,
+    kItemOrderId,
+    kItemProductId,
+    kItemProductRef,
+    kItemProductLabel,
+    kItemQuantity,
+    kItemCourse,
+    kItemStatus,
+    kItemModifiers,
+    kItemNotes,
+    kItemStation,
+    kItemPreparedAt,
+    kItemKeyCount
+};
+constexpr std::array<std::string_view, kItemKeyCount> kItemKeys {"id", "kitchen_order_id", "product_id", "product_ref",
+    "product_label", "quantity", "course", "status", "modifiers_json", "notes", "station", "prepared_at"};
+
+enum OrderKey {
+    kId,
+    kOrderNumber,
+    kOrderType,
+    kTableId,
+    kTableName,
+    kFloorName,
+    kServerName,
+    kCreatedAt,
+    kStatus,
+    kItems,
+    kTentNumber,
+    kGeneralNotes,
+    kGuestCount,
+    kStation,
+    kIsVoidNotice,
+    kVoidReason,
+    kIsPaid,
+    kSaleId,
+    kDailyCallNumber,
+    kShowOnTv,
+    kOrderKeyCount
+};
+constexpr std::array<std::string_view, kOrderKeyCount> kOrderKeys {"id", "order_number", "order_type", "table_id",
+    "table_name", "floor_name", "server_name", "created_at", "status", "items", "tent_number", "general_notes",
+    "guest_count", "station", "is_void_notice", "void_reason", "is_paid", "sale_id", "daily_call_number", "show_on_tv"};
+
+std::optional<QString> optSharedText(const bj::value* v)
 {
-    const auto t = json::optText(map, "status");
-    return KitchenStatus::fromString(t ? std::optional<QStringView>(*t) : std::nullopt);
+    return v ? std::optional<QString>(json::sharedText(v)) : std::nullopt;
 }
 
 QStringList readModifiers(const bj::value* raw)
 {
     QStringList out;
+    if (!raw)
+        return out;
+    if (const auto* s = raw->if_string()) {
+        if (*s == "[]" || s->empty())
+            return out;
+        // Small documents are parsed into a stack buffer.
+        unsigned char buffer[1024];
+        bj::monotonic_resource mr(buffer, sizeof buffer);
+        boost::system::error_code ec;
+        const bj::value decoded = bj::parse(*s, ec, &mr);
+        if (ec || !decoded.is_array())
+            return out;
+        const auto& list = decoded.get_array();
+        out.reserve(qsizetype(list.size()));
+        for (const auto& e : list)
+            out.append(json::sharedText(&e));
+        return out;
+    }
     const auto decoded = json::decodedJson(raw);
     if (!decoded || !decoded->is_array())
         return out;
-    const auto& list = decoded->get_array();
-    out.reserve(qsizetype(list.size()));
-    for (const auto& e : list)
+    for (const auto& e : decoded->get_array())
         out.append(json::textForm(e));
     return out;
 }
@@ -39,29 +101,26 @@ bj::value modifiersText(const QStringList& modifiers)
     return json::toValue(json::serializeToQString(list));
 }
 
-bj::value dateText(const std::optional<QDateTime>& dt)
-{
-    return dt ? json::toValue(json::isoDateTimeText(*dt)) : bj::value(nullptr);
-}
-
 } // namespace
 
 KitchenOrderItem KitchenOrderItem::fromMap(const bj::object& map)
 {
+    const json::Fields f(map, kItemKeys);
     KitchenOrderItemData d;
-    d.id = json::text(map, "id");
-    d.kitchenOrderId = json::text(map, "kitchen_order_id");
-    d.productId = json::strictInt(map, "product_id", 0);
-    d.productRef = json::text(map, "product_ref");
-    d.productLabel = json::text(map, "product_label");
-    d.quantity = json::strictReal(map, "quantity", 1.0);
-    const auto course = json::optText(map, "course");
-    d.course = CourseType::fromString(course ? std::optional<QStringView>(*course) : std::nullopt);
-    d.status = readStatus(map);
-    d.modifiers = readModifiers(json::field(map, "modifiers_json"));
-    d.notes = json::optText(map, "notes");
-    d.station = KitchenStation::fromString(json::text(map, "station"));
-    d.preparedAt = json::optDateTime(map, "prepared_at");
+    d.id = json::text(f[kItemId]);
+    d.kitchenOrderId = json::sharedText(f[kItemOrderId]);
+    d.productId = json::optStrictInt(f[kItemProductId], f.key(kItemProductId)).value_or(0);
+    d.productRef = json::sharedText(f[kItemProductRef]);
+    d.productLabel = json::sharedText(f[kItemProductLabel]);
+    d.quantity = json::optStrictReal(f[kItemQuantity], f.key(kItemQuantity)).value_or(1.0);
+    d.course = json::enumFrom(f[kItemCourse], CourseType::fromString);
+    d.status = json::enumFrom(f[kItemStatus], KitchenStatus::fromString);
+    d.modifiers = readModifiers(f[kItemModifiers]);
+    d.notes = optSharedText(f[kItemNotes]);
+    // A line without a station reads as the empty text, hence the hot kitchen.
+    d.station = f[kItemStation] ? json::enumFrom(f[kItemStation], KitchenStation::fromString)
+                                : KitchenStation::fromString(QStringView());
+    d.preparedAt = json::optDateTime(f[kItemPreparedAt]);
     return KitchenOrderItem(std::move(d));
 }
 
@@ -81,12 +140,11 @@ bj::object KitchenOrderItem::toMap() const
     m["modifiers_json"] = modifiersText(d.modifiers);
     m["notes"] = json::toValue(d.notes);
     m["station"] = json::toValue(memberName(d.station));
-    m["prepared_at"] = dateText(d.preparedAt);
+    m["prepared_at"] = json::toValue(d.preparedAt);
     return m;
 }
 
-KitchenOrderItem KitchenOrderItem::copyWith(KitchenStatus::Value status,
-                                            std::optional<QDateTime> preparedAt) const
+KitchenOrderItem KitchenOrderItem::copyWith(KitchenStatus::Value status, std::optional<QDateTime> preparedAt) const
 {
     KitchenOrderItemData d = data();
     d.status = status;
@@ -97,36 +155,51 @@ KitchenOrderItem KitchenOrderItem::copyWith(KitchenStatus::Value status,
 
 KitchenOrder KitchenOrder::fromMap(const bj::object& map)
 {
+    const json::Fields f(map, kOrderKeys);
     KitchenOrderData d;
-    d.id = json::text(map, "id");
-    d.orderNumber = json::text(map, "order_number", d.orderNumber);
-    d.orderType = json::text(map, "order_type", d.orderType);
-    d.tableId = json::optText(map, "table_id");
-    d.tableName = json::optText(map, "table_name");
-    d.floorName = json::optText(map, "floor_name");
-    d.serverName = json::text(map, "server_name", d.serverName);
-    d.createdAt = json::optDateTime(map, "created_at").value_or(QDateTime::currentDateTime());
-    d.status = readStatus(map);
-    if (const auto* items = json::field(map, "items"); items && items->is_array()) {
+    d.id = json::sharedText(f[kId]); // shared with its lines' kitchen_order_id
+    d.orderNumber = json::sharedText(f[kOrderNumber], d.orderNumber);
+    d.orderType = json::sharedText(f[kOrderType], d.orderType);
+    d.tableId = optSharedText(f[kTableId]);
+    d.tableName = optSharedText(f[kTableName]);
+    d.floorName = optSharedText(f[kFloorName]);
+    d.serverName = json::sharedText(f[kServerName], d.serverName);
+    if (auto created = json::optDateTime(f[kCreatedAt]))
+        d.createdAt = std::move(*created);
+    else
+        d.createdAt = QDateTime::currentDateTime();
+    d.status = json::enumFrom(f[kStatus], KitchenStatus::fromString);
+    if (const auto* items = f[kItems]; items && items->is_array()) {
         const auto& list = items->get_array();
         d.items.reserve(qsizetype(list.size()));
         for (const auto& e : list)
             if (const auto* o = e.if_object())
                 d.items.append(KitchenOrderItem::fromMap(*o));
     }
-    d.tentNumber = json::optText(map, "tent_number");
-    d.generalNotes = json::optText(map, "general_notes");
-    d.guestCount = json::saturatedInt(json::strictInt(map, "guest_count", 0));
-    if (const auto station = json::optText(map, "station"); station && !station->trimmed().isEmpty())
+    d.tentNumber = json::optText(f[kTentNumber]);
+    d.generalNotes = json::optText(f[kGeneralNotes]);
+    d.guestCount = json::saturatedInt(json::optStrictInt(f[kGuestCount], f.key(kGuestCount)).value_or(0));
+    if (const auto station = json::optText(f[kStation]); station && !station->trimmed().isEmpty())
         d.station = KitchenStation::fromString(*station);
-    d.isVoidNotice = json::flag(map, "is_void_notice");
-    d.voidReason = json::optText(map, "void_reason");
-    d.isPaid = json::flag(map, "is_paid");
-    d.saleId = json::optText(map, "sale_id");
-    if (const auto n = json::optStrictInt(map, "daily_call_number"))
+    d.isVoidNotice = json::isFlagTrue(f[kIsVoidNotice]);
+    d.voidReason = json::optText(f[kVoidReason]);
+    d.isPaid = json::isFlagTrue(f[kIsPaid]);
+    d.saleId = json::optText(f[kSaleId]);
+    if (const auto n = json::optStrictInt(f[kDailyCallNumber], f.key(kDailyCallNumber)))
         d.dailyCallNumber = json::saturatedInt(*n);
-    d.showOnTv = json::flag(map, "show_on_tv");
+    d.showOnTv = json::isFlagTrue(f[kShowOnTv]);
     return KitchenOrder(std::move(d));
+}
+
+QList<KitchenOrder> KitchenOrder::listFromJson(const bj::array& list)
+{
+    const json::StringPoolScope pool;
+    QList<KitchenOrder> orders;
+    orders.reserve(qsizetype(list.size()));
+    for (const auto& e : list)
+        if (const auto* o = e.if_object())
+            orders.append(fromMap(*o));
+    return orders;
 }
 
 bj::object KitchenOrder::toMap() const
@@ -146,7 +219,7 @@ bj::object KitchenOrder::toMap() const
     m["table_name"] = json::toValue(d.tableName);
     m["floor_name"] = json::toValue(d.floorName);
     m["server_name"] = json::toValue(d.serverName);
-    m["created_at"] = json::toValue(json::isoDateTimeText(d.createdAt));
+    m["created_at"] = json::toValue(d.createdAt);
     m["status"] = json::toValue(memberName(d.status));
     m["items"] = std::move(items);
     m["tent_number"] = json::toValue(d.tentNumber);
@@ -162,8 +235,8 @@ bj::object KitchenOrder::toMap() const
     return m;
 }
 
-KitchenOrder KitchenOrder::copyWith(std::optional<QList<KitchenOrderItem>> items,
-                                    std::optional<KitchenStatus::Value> status) const
+KitchenOrder KitchenOrder::copyWith(
+    std::optional<QList<KitchenOrderItem>> items, std::optional<KitchenStatus::Value> status) const
 {
     KitchenOrderData d = data();
     if (items)

@@ -12,23 +12,24 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <optional>
 
 struct KitchenOrderItemData {
-    QString id{};
-    QString kitchenOrderId{};
+    QString id {};
+    QString kitchenOrderId {};
     qint64 productId = 0;
-    QString productRef{};
-    QString productLabel{};
+    QString productRef {};
+    QString productLabel {};
     double quantity = 1.0;
     CourseType::Value course = CourseType::main;
     KitchenStatus::Value status = KitchenStatus::pending;
-    QStringList modifiers{};
-    std::optional<QString> notes{};
+    QStringList modifiers {};
+    std::optional<QString> notes {};
     KitchenStation::Value station = KitchenStation::hotKitchen;
-    std::optional<QDateTime> preparedAt{};
+    std::optional<QDateTime> preparedAt {};
 
     bool operator==(const KitchenOrderItemData&) const = default;
 };
@@ -36,7 +37,10 @@ struct KitchenOrderItemData {
 class KitchenOrderItem : public SharedRecord<KitchenOrderItemData> {
 public:
     KitchenOrderItem() = default;
-    explicit KitchenOrderItem(KitchenOrderItemData data) : SharedRecord(std::move(data)) {}
+    explicit KitchenOrderItem(KitchenOrderItemData data)
+        : SharedRecord(std::move(data))
+    {
+    }
 
     /// Reads a line leniently. Throws tarvi::json::MalformedRecord when "product_id" or
     /// "quantity" holds something other than a number.
@@ -45,44 +49,43 @@ public:
     boost::json::object toMap() const;
 
     /// A copy with a new status and, when given, a new preparation time.
-    KitchenOrderItem copyWith(KitchenStatus::Value status,
-                              std::optional<QDateTime> preparedAt = std::nullopt) const;
+    KitchenOrderItem copyWith(KitchenStatus::Value status, std::optional<QDateTime> preparedAt = std::nullopt) const;
 
-    const QString& id() const { return data().id; }
-    const QString& kitchenOrderId() const { return data().kitchenOrderId; }
+    TARVI_FIELD(id, QString)
+    TARVI_FIELD(kitchenOrderId, QString)
     qint64 productId() const { return data().productId; }
-    const QString& productRef() const { return data().productRef; }
-    const QString& productLabel() const { return data().productLabel; }
+    TARVI_FIELD(productRef, QString)
+    TARVI_FIELD(productLabel, QString)
     double quantity() const { return data().quantity; }
     CourseType::Value course() const { return data().course; }
     KitchenStatus::Value status() const { return data().status; }
-    const QStringList& modifiers() const { return data().modifiers; }
-    const std::optional<QString>& notes() const { return data().notes; }
+    TARVI_FIELD(modifiers, QStringList)
+    TARVI_FIELD(notes, std::optional<QString>)
     KitchenStation::Value station() const { return data().station; }
     /// When the line became ready.
-    const std::optional<QDateTime>& preparedAt() const { return data().preparedAt; }
+    TARVI_FIELD(preparedAt, std::optional<QDateTime>)
 };
 
 struct KitchenOrderData {
-    QString id{};
+    QString id {};
     QString orderNumber = QStringLiteral("#01");
     QString orderType = QStringLiteral("dineIn");
-    std::optional<QString> tableId{};
-    std::optional<QString> tableName{};
-    std::optional<QString> floorName{};
+    std::optional<QString> tableId {};
+    std::optional<QString> tableName {};
+    std::optional<QString> floorName {};
     QString serverName = QStringLiteral("Serveur");
-    QDateTime createdAt{};
+    QDateTime createdAt {};
     KitchenStatus::Value status = KitchenStatus::pending;
-    QList<KitchenOrderItem> items{};
-    std::optional<QString> tentNumber{};
-    std::optional<QString> generalNotes{};
+    QList<KitchenOrderItem> items {};
+    std::optional<QString> tentNumber {};
+    std::optional<QString> generalNotes {};
     int guestCount = 0;
-    std::optional<KitchenStation::Value> station{};
+    std::optional<KitchenStation::Value> station {};
     bool isVoidNotice = false;
-    std::optional<QString> voidReason{};
+    std::optional<QString> voidReason {};
     bool isPaid = false;
-    std::optional<QString> saleId{};
-    std::optional<int> dailyCallNumber{};
+    std::optional<QString> saleId {};
+    std::optional<int> dailyCallNumber {};
     bool showOnTv = false;
 
     bool operator==(const KitchenOrderData&) const = default;
@@ -91,18 +94,24 @@ struct KitchenOrderData {
 class KitchenOrder : public SharedRecord<KitchenOrderData> {
 public:
     KitchenOrder() = default;
-    explicit KitchenOrder(KitchenOrderData data) : SharedRecord(std::move(data)) {}
+    explicit KitchenOrder(KitchenOrderData data)
+        : SharedRecord(std::move(data))
+    {
+    }
 
     /// Reads a ticket leniently; a missing "created_at" gives the time of reading. Throws
     /// tarvi::json::MalformedRecord when a numeric field of the ticket or of a line holds
     /// something other than a number.
     static KitchenOrder fromMap(const boost::json::object& map);
+    /// Reads every map of a list of tickets (other elements are skipped), sharing the text of
+    /// repeated values between the records. Throws MalformedRecord as fromMap does.
+    static QList<KitchenOrder> listFromJson(const boost::json::array& list);
     /// Writes the ticket with the reader's keys, in field order ("items" as a list of maps).
     boost::json::object toMap() const;
 
     /// A copy with new lines and/or a new status; everything else is kept.
-    KitchenOrder copyWith(std::optional<QList<KitchenOrderItem>> items,
-                          std::optional<KitchenStatus::Value> status = std::nullopt) const;
+    KitchenOrder copyWith(
+        std::optional<QList<KitchenOrderItem>> items, std::optional<KitchenStatus::Value> status = std::nullopt) const;
 
     /// "dineIn" or "table" (exact).
     bool isDineIn() const;
@@ -112,24 +121,24 @@ public:
     /// common station of its lines, else `all`.
     KitchenStation::Value resolvedStation() const;
 
-    const QString& id() const { return data().id; }
-    const QString& orderNumber() const { return data().orderNumber; }
-    const QString& orderType() const { return data().orderType; }
-    const std::optional<QString>& tableId() const { return data().tableId; }
-    const std::optional<QString>& tableName() const { return data().tableName; }
-    const std::optional<QString>& floorName() const { return data().floorName; }
-    const QString& serverName() const { return data().serverName; }
-    const QDateTime& createdAt() const { return data().createdAt; }
+    TARVI_FIELD(id, QString)
+    TARVI_FIELD(orderNumber, QString)
+    TARVI_FIELD(orderType, QString)
+    TARVI_FIELD(tableId, std::optional<QString>)
+    TARVI_FIELD(tableName, std::optional<QString>)
+    TARVI_FIELD(floorName, std::optional<QString>)
+    TARVI_FIELD(serverName, QString)
+    TARVI_FIELD(createdAt, QDateTime)
     KitchenStatus::Value status() const { return data().status; }
-    const QList<KitchenOrderItem>& items() const { return data().items; }
-    const std::optional<QString>& tentNumber() const { return data().tentNumber; }
-    const std::optional<QString>& generalNotes() const { return data().generalNotes; }
+    TARVI_FIELD(items, QList<KitchenOrderItem>)
+    TARVI_FIELD(tentNumber, std::optional<QString>)
+    TARVI_FIELD(generalNotes, std::optional<QString>)
     int guestCount() const { return data().guestCount; }
-    const std::optional<KitchenStation::Value>& station() const { return data().station; }
+    std::optional<KitchenStation::Value> station() const { return data().station; }
     bool isVoidNotice() const { return data().isVoidNotice; }
-    const std::optional<QString>& voidReason() const { return data().voidReason; }
+    TARVI_FIELD(voidReason, std::optional<QString>)
     bool isPaid() const { return data().isPaid; }
-    const std::optional<QString>& saleId() const { return data().saleId; }
-    const std::optional<int>& dailyCallNumber() const { return data().dailyCallNumber; }
+    TARVI_FIELD(saleId, std::optional<QString>)
+    std::optional<int> dailyCallNumber() const { return data().dailyCallNumber; }
     bool showOnTv() const { return data().showOnTv; }
 };

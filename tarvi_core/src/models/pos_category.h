@@ -7,7 +7,7 @@
 #include <boost/json/object.hpp>
 
 struct PosCategoryData {
-    QString name{};
+    QString name {};
     int displayOrder = 0;
 
     bool operator==(const PosCategoryData&) const = default;
@@ -16,13 +16,16 @@ struct PosCategoryData {
 class PosCategory : public SharedRecord<PosCategoryData> {
 public:
     PosCategory() = default;
-    explicit PosCategory(PosCategoryData data) : SharedRecord(std::move(data)) {}
+    explicit PosCategory(PosCategoryData data)
+        : SharedRecord(std::move(data))
+    {
+    }
 
     /// `name` is the text form of "name" (or ""); `displayOrder` the integer part of a numeric
     /// "display_order" (text such as "3" gives 0). The category's other keys are not kept.
     static PosCategory fromMap(const boost::json::object& map);
     boost::json::object toMap() const;
 
-    const QString& name() const { return data().name; }
+    TARVI_FIELD(name, QString)
     int displayOrder() const { return data().displayOrder; }
 };

@@ -12,9 +12,9 @@
 
 struct ProductData {
     qint64 id = 0;
-    QString ref{};
-    QString label{};
-    std::optional<QString> barcode{};
+    QString ref {};
+    QString label {};
+    std::optional<QString> barcode {};
     double priceTtc = 0.0;
     double priceHt = 0.0;
     double vatRate = 20.0; // percent
@@ -22,19 +22,19 @@ struct ProductData {
     double stockReel = 0.0;
     qint64 isService = 0; // 0 or 1 as the master writes it
     QString category = QStringLiteral("Général");
-    std::optional<QString> subcategory{};
-    std::optional<QString> subsubcategory{};
-    std::optional<QString> colorHex{};
-    std::optional<QString> imagePath{};
-    std::optional<qint64> supplierId{};
-    std::optional<QString> supplierName{};
-    std::optional<qint64> warehouseId{};
-    std::optional<QString> kitchenStation{}; // as sent, not mapped to a station
-    std::optional<QString> defaultCourse{};  // as sent, not mapped to a course
+    std::optional<QString> subcategory {};
+    std::optional<QString> subsubcategory {};
+    std::optional<QString> colorHex {};
+    std::optional<QString> imagePath {};
+    std::optional<qint64> supplierId {};
+    std::optional<QString> supplierName {};
+    std::optional<qint64> warehouseId {};
+    std::optional<QString> kitchenStation {}; // as sent, not mapped to a station
+    std::optional<QString> defaultCourse {}; // as sent, not mapped to a course
     bool is86 = false;
     double minStockAlert = 0.0;
     double priceWholesale = 0.0;
-    std::optional<QString> packBarcode{};
+    std::optional<QString> packBarcode {};
     double packQty = 0.0;
     double packPriceTtc = 0.0;
     bool trackImei = false;
@@ -58,7 +58,10 @@ struct ProductChanges {
 class Product : public SharedRecord<ProductData> {
 public:
     Product() = default;
-    explicit Product(ProductData data) : SharedRecord(std::move(data)) {}
+    explicit Product(ProductData data)
+        : SharedRecord(std::move(data))
+    {
+    }
 
     /// Reads a product; never fails: every field has a default, numbers may come as text and
     /// several fields have alias keys ("price", "tva_tx", "cost_price", "pmp", ...).
@@ -74,29 +77,29 @@ public:
     static std::optional<QString> resolveImagePath(const std::optional<QString>& path);
 
     qint64 id() const { return data().id; }
-    const QString& ref() const { return data().ref; }
-    const QString& label() const { return data().label; }
-    const std::optional<QString>& barcode() const { return data().barcode; }
+    TARVI_FIELD(ref, QString)
+    TARVI_FIELD(label, QString)
+    TARVI_FIELD(barcode, std::optional<QString>)
     double priceTtc() const { return data().priceTtc; }
     double priceHt() const { return data().priceHt; }
     double vatRate() const { return data().vatRate; }
     double costPriceHt() const { return data().costPriceHt; }
     double stockReel() const { return data().stockReel; }
     qint64 isService() const { return data().isService; }
-    const QString& category() const { return data().category; }
-    const std::optional<QString>& subcategory() const { return data().subcategory; }
-    const std::optional<QString>& subsubcategory() const { return data().subsubcategory; }
-    const std::optional<QString>& colorHex() const { return data().colorHex; }
-    const std::optional<QString>& imagePath() const { return data().imagePath; }
-    const std::optional<qint64>& supplierId() const { return data().supplierId; }
-    const std::optional<QString>& supplierName() const { return data().supplierName; }
-    const std::optional<qint64>& warehouseId() const { return data().warehouseId; }
-    const std::optional<QString>& kitchenStation() const { return data().kitchenStation; }
-    const std::optional<QString>& defaultCourse() const { return data().defaultCourse; }
+    TARVI_FIELD(category, QString)
+    TARVI_FIELD(subcategory, std::optional<QString>)
+    TARVI_FIELD(subsubcategory, std::optional<QString>)
+    TARVI_FIELD(colorHex, std::optional<QString>)
+    TARVI_FIELD(imagePath, std::optional<QString>)
+    std::optional<qint64> supplierId() const { return data().supplierId; }
+    TARVI_FIELD(supplierName, std::optional<QString>)
+    std::optional<qint64> warehouseId() const { return data().warehouseId; }
+    TARVI_FIELD(kitchenStation, std::optional<QString>)
+    TARVI_FIELD(defaultCourse, std::optional<QString>)
     bool is86() const { return data().is86; }
     double minStockAlert() const { return data().minStockAlert; }
     double priceWholesale() const { return data().priceWholesale; }
-    const std::optional<QString>& packBarcode() const { return data().packBarcode; }
+    TARVI_FIELD(packBarcode, std::optional<QString>)
     double packQty() const { return data().packQty; }
     double packPriceTtc() const { return data().packPriceTtc; }
     bool trackImei() const { return data().trackImei; }

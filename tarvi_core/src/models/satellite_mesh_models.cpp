@@ -1,7 +1,7 @@
 #include "models/satellite_mesh_models.h"
 
-#include "json/lenient.h"
 #include "models/enum_alias.h"
+#include "json/lenient.h"
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = tarvi::json;
@@ -12,11 +12,21 @@ namespace SatelliteAppType {
 Value fromCode(std::optional<QStringView> code)
 {
     static constexpr Alias<Value> table[] = {
-        {"kds"_L1, kds},             {"kdscuisine"_L1, kds},       {"cuisine"_L1, kds},
-        {"kiosk"_L1, kiosk},         {"kioskclient"_L1, kiosk},    {"borne"_L1, kiosk},
-        {"tv"_L1, tv},               {"ordercallingscreen"_L1, tv}, {"calling"_L1, tv},
-        {"tv_browser"_L1, tvBrowser}, {"smart_tv"_L1, tvBrowser},  {"web_tv"_L1, tvBrowser},
-        {"waiter"_L1, waiter},       {"waitertablet"_L1, waiter},  {"serveur"_L1, waiter},
+        {"kds"_L1, kds},
+        {"kdscuisine"_L1, kds},
+        {"cuisine"_L1, kds},
+        {"kiosk"_L1, kiosk},
+        {"kioskclient"_L1, kiosk},
+        {"borne"_L1, kiosk},
+        {"tv"_L1, tv},
+        {"ordercallingscreen"_L1, tv},
+        {"calling"_L1, tv},
+        {"tv_browser"_L1, tvBrowser},
+        {"smart_tv"_L1, tvBrowser},
+        {"web_tv"_L1, tvBrowser},
+        {"waiter"_L1, waiter},
+        {"waitertablet"_L1, waiter},
+        {"serveur"_L1, waiter},
     };
     return lookupAlias(code, AliasTrim::yes, table, kds);
 }
@@ -24,11 +34,16 @@ Value fromCode(std::optional<QStringView> code)
 QString code(Value type)
 {
     switch (type) {
-    case kds: return u"kds"_s;
-    case kiosk: return u"kiosk"_s;
-    case tv: return u"tv"_s;
-    case tvBrowser: return u"tv_browser"_s;
-    case waiter: return u"waiter"_s;
+    case kds:
+        return u"kds"_s;
+    case kiosk:
+        return u"kiosk"_s;
+    case tv:
+        return u"tv"_s;
+    case tvBrowser:
+        return u"tv_browser"_s;
+    case waiter:
+        return u"waiter"_s;
     }
     return u"kds"_s;
 }
@@ -94,7 +109,8 @@ std::optional<LanLeaseToken> LanLeaseToken::decodeToken(QStringView token)
     if (!decoded)
         return std::nullopt;
     // The JSON parser validates UTF-8, so malformed sequences are refused here too.
-    const auto value = json::parseJson(std::string_view(decoded.decoded.constData(), std::size_t(decoded.decoded.size())));
+    const auto value
+        = json::parseJson(std::string_view(decoded.decoded.constData(), std::size_t(decoded.decoded.size())));
     if (!value || !value->is_object())
         return std::nullopt;
     return fromJson(value->get_object());

@@ -15,19 +15,19 @@
 #include <optional>
 
 struct LanLeaseTokenData {
-    QString deviceId{};
+    QString deviceId {};
     QString deviceName = QStringLiteral("Terminal");
     SatelliteAppType::Value appType = SatelliteAppType::kds;
-    QString clientName{}; // the business running the master
+    QString clientName {}; // the business running the master
     QString tenantSlug = QStringLiteral("default");
-    QString masterHwid{};
-    QString masterIp{};
+    QString masterHwid {};
+    QString masterIp {};
     qint64 masterPort = 8089;
     QString tier = QStringLiteral("pro");
     QString currencySymbol = QStringLiteral("DH");
-    qint64 issuedAtMs = 0;   // ms since the Unix epoch
+    qint64 issuedAtMs = 0; // ms since the Unix epoch
     qint64 validUntilMs = 0; // ms since the Unix epoch
-    QString signature{};
+    QString signature {};
 
     bool operator==(const LanLeaseTokenData&) const = default;
 };
@@ -35,7 +35,10 @@ struct LanLeaseTokenData {
 class LanLeaseToken : public SharedRecord<LanLeaseTokenData> {
 public:
     LanLeaseToken() = default;
-    explicit LanLeaseToken(LanLeaseTokenData data) : SharedRecord(std::move(data)) {}
+    explicit LanLeaseToken(LanLeaseTokenData data)
+        : SharedRecord(std::move(data))
+    {
+    }
 
     /// Never rejects a map: texts take any value's text form; the port and the two times take an
     /// integer unchanged or decimal-integer text, anything else gives the default.
@@ -54,17 +57,17 @@ public:
     bool isValidAtMs(qint64 epochMs) const { return epochMs < data().validUntilMs; }
     bool isValidNow() const;
 
-    const QString& deviceId() const { return data().deviceId; }
-    const QString& deviceName() const { return data().deviceName; }
+    TARVI_FIELD(deviceId, QString)
+    TARVI_FIELD(deviceName, QString)
     SatelliteAppType::Value appType() const { return data().appType; }
-    const QString& clientName() const { return data().clientName; }
-    const QString& tenantSlug() const { return data().tenantSlug; }
-    const QString& masterHwid() const { return data().masterHwid; }
-    const QString& masterIp() const { return data().masterIp; }
+    TARVI_FIELD(clientName, QString)
+    TARVI_FIELD(tenantSlug, QString)
+    TARVI_FIELD(masterHwid, QString)
+    TARVI_FIELD(masterIp, QString)
     qint64 masterPort() const { return data().masterPort; }
-    const QString& tier() const { return data().tier; }
-    const QString& currencySymbol() const { return data().currencySymbol; }
+    TARVI_FIELD(tier, QString)
+    TARVI_FIELD(currencySymbol, QString)
     qint64 issuedAtMs() const { return data().issuedAtMs; }
     qint64 validUntilMs() const { return data().validUntilMs; }
-    const QString& signature() const { return data().signature; }
+    TARVI_FIELD(signature, QString)
 };
