@@ -39,7 +39,7 @@ ifeq ($(CI),true)
 	@$(MAKE) --no-print-directory fuzz-smoke
 endif
 	@$(MAKE) --no-print-directory build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-label-summary -j $(JOBS)
 
 # The C++ libraries and their suites under AddressSanitizer + UndefinedBehaviorSanitizer.
 test-sanitizers: bootstrap
@@ -48,7 +48,7 @@ test-sanitizers: bootstrap
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure --no-label-summary -j $(JOBS)
 
 fuzz-smoke:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60

@@ -91,6 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LanLeaseToken::decodeToken(asText);
 
     const auto value = tarvi::json::parseJson(text);
+    // The quick reader of plain text lists agrees with the full parser whenever it answers.
+    if (const auto plain = tarvi::json::plainStringList(text)) {
+        check(value && value->is_array() && value->get_array().size() == plain->size);
+        for (std::size_t i = 0; i < plain->size; ++i)
+            check(value->get_array()[i].is_string()
+                && std::string_view(value->get_array()[i].get_string()) == plain->items[i]);
+    }
     if (!value)
         return 0;
     ModifierGroup::parseProductIds(*value);

@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sim="$build/tarvi_master_sim/tarvi-master-sim"
 app="$build/tarvi_kds/tarvi-kds"
 
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d) && chmod 700 "$XDG_RUNTIME_DIR" && export XDG_RUNTIME_DIR
+fi
+
 port=${TARVI_SIM_PORT:-8089}
 "$sim" --bind 127.0.0.1 --port "$port" > "$build/master-sim.log" 2>&1 &
 sim_pid=$!

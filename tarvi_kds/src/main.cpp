@@ -43,10 +43,22 @@ bool saveScreenshot(QQuickWindow* window, const QString& path)
     return true;
 }
 
+// Without TZ, the C library looks at /etc/localtime again (a system call) on every local-time
+// conversion, and every ticket time is one. Naming the system zone once keeps the zone the
+// display started with; a change of the machine's zone applies at the next start.
+void pinLocalTimeZone()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    pinLocalTimeZone();
     chooseOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tarvi KDS"));

@@ -1,5 +1,7 @@
 // The lenient conversions every record reader relies on.
 #include "json_fixture.h"
+#include "models/kitchen_station.h"
+#include "json/string_pool.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -280,6 +282,82 @@ private slots:
         const auto o = jsonObject(("{\"k\":" + json + "}").constData());
         QCOMPARE(lenientInt(o, "k"), integer);
         QCOMPARE(lenientReal(o, "k"), real);
+    }
+
+    void plainStringLists_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("two texts") << QByteArray(R"(["Sans oignon","Bien cuit"])") << true
+                                   << QStringList {"Sans oignon", "Bien cuit"};
+        QTest::newRow("blanks") << QByteArray(R"( [ "a" , "b" ] )") << true << QStringList {"a", "b"};
+        QTest::newRow("empty list") << QByteArray("[ ]") << true << QStringList {};
+        QTest::newRow("empty text element") << QByteArray(R"([""])") << true << QStringList {""};
+        // Everything else goes to the full parser.
+        QTest::newRow("number") << QByteArray(R"(["a",2])") << false << QStringList {};
+        QTest::newRow("escape") << QByteArray("[\"a\\\"b\"]") << false << QStringList {};
+        QTest::newRow("non-ASCII") << QByteArray(R"(["Crème"])") << false << QStringList {};
+        QTest::newRow("trailing comma") << QByteArray(R"(["a",])") << false << QStringList {};
+        QTest::newRow("unterminated") << QByteArray(R"(["a")") << false << QStringList {};
+        QTest::newRow("trailing text") << QByteArray(R"(["a"] x)") << false << QStringList {};
+        QTest::newRow("not a list") << QByteArray(R"("a")") << false << QStringList {};
+        QTest::newRow("too many") << QByteArray("[" + QByteArray("\"x\",").repeated(32) + "\"x\"]") << false
+                                  << QStringList {};
+    }
+
+    void plainStringLists()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, plain);
+        QFETCH(QStringList, items);
+        const auto list = plainStringList(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(list.has_value(), plain);
+        if (!list)
+            return;
+        QStringList got;
+        for (std::size_t i = 0; i < list->size; ++i)
+            got << QString::fromLatin1(list->items[i].data(), qsizetype(list->items[i].size()));
+        QCOMPARE(got, items);
+    }
+
+    void fieldsFindKeysInAnyOrder()
+    {
+        static constexpr std::array<std::string_view, 3> keys {"a", "bb", "ccc"};
+        const auto o = jsonObject(R"({"ccc":3,"x":0,"a":null,"bb":"two","ccd":4})");
+        const Fields f(o, keys);
+        QVERIFY(!f[0]); // null counts as absent
+        QCOMPARE(textForm(*f[1]), QString("two"));
+        QCOMPARE(f[2]->as_int64(), 3);
+        QCOMPARE(f.key(2), std::string_view("ccc"));
+        const auto longKeys = jsonObject(R"({"kitchen_order_id":"k","kitchen_order_ix":"wrong"})");
+        static constexpr std::array<std::string_view, 1> one {"kitchen_order_id"};
+        QCOMPARE(textForm(*Fields(longKeys, one)[0]), QString("k"));
+    }
+
+    void poolSharesTextsAndOutlivesDocuments()
+    {
+        const StringPoolScope scope;
+        QString first;
+        {
+            const auto doc = jsonValue(R"(["Tajine","Tajine"])");
+            first = sharedText(&doc.as_array()[0]);
+            QVERIFY(first.isSharedWith(sharedText(&doc.as_array()[1])));
+        }
+        // The document is gone; the pool kept its own copy of the key.
+        const auto other = jsonValue(R"("Tajine")");
+        QVERIFY(first.isSharedWith(sharedText(&other)));
+        QCOMPARE(sharedText(nullptr, "x"), QString("x"));
+    }
+
+    void rememberedEnumsKeepTheirReader()
+    {
+        const auto blank = jsonValue(R"("  ")");
+        QCOMPARE(enumFrom(&blank, KitchenStation::fromString), KitchenStation::hotKitchen);
+        QCOMPARE(enumFrom(&blank, KitchenStation::fromDefaultSetting), KitchenStation::all);
+        QCOMPARE(enumFrom(&blank, KitchenStation::fromString), KitchenStation::hotKitchen);
+        const auto accented = jsonValue(R"("Pâtisserie")");
+        QCOMPARE(enumFrom(&accented, KitchenStation::fromString), KitchenStation::hotKitchen);
     }
 };
 

@@ -174,6 +174,55 @@ QString serializeToQString(const bj::value& v)
     return QString::fromStdString(serialize(v));
 }
 
+std::optional<PlainStringList> plainStringList(std::string_view text)
+{
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+            ++i;
+    };
+    skipBlanks();
+    if (i == text.size() || text[i++] != '[')
+        return std::nullopt;
+    PlainStringList out;
+    skipBlanks();
+    if (i < text.size() && text[i] == ']') {
+        ++i;
+    } else {
+        for (;;) {
+            skipBlanks();
+            if (i == text.size() || text[i++] != '"')
+                return std::nullopt;
+            const std::size_t start = i;
+            while (i < text.size() && text[i] != '"') {
+                const auto c = static_cast<unsigned char>(text[i]);
+                if (c < 0x20 || c >= 0x80 || c == '\\')
+                    return std::nullopt;
+                ++i;
+            }
+            if (i == text.size())
+                return std::nullopt;
+            if (out.size == kPlainListMax)
+                return std::nullopt;
+            out.items[out.size++] = text.substr(start, i - start);
+            ++i;
+            skipBlanks();
+            if (i == text.size())
+                return std::nullopt;
+            if (text[i] == ']') {
+                ++i;
+                break;
+            }
+            if (text[i++] != ',')
+                return std::nullopt;
+        }
+    }
+    skipBlanks();
+    if (i != text.size())
+        return std::nullopt;
+    return out;
+}
+
 std::optional<bj::value> parseJson(std::string_view text) noexcept
 {
     try {

@@ -14,7 +14,10 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +86,17 @@ QString isoDateTimeText(const QDateTime& dt);
 /// Parses JSON text. Returns none on any parse error; never throws.
 std::optional<bj::value> parseJson(std::string_view text) noexcept;
 std::optional<bj::value> parseJson(const QString& text) noexcept;
+
+/// The elements of a JSON array of plain strings (ASCII, no escapes), such as the modifiers
+/// texts tills write on every ticket line ("[\"Sans oignon\",\"Bien cuit\"]"), read without
+/// the full parser. The views point into `text`. None for any other text (more than
+/// `kPlainListMax` elements included): the caller then parses it properly.
+inline constexpr std::size_t kPlainListMax = 32;
+struct PlainStringList {
+    std::array<std::string_view, kPlainListMax> items {};
+    std::size_t size = 0;
+};
+std::optional<PlainStringList> plainStringList(std::string_view text);
 
 /// Compact JSON text of a value (no blanks); reals are written as textForm writes them, and
 /// non-finite reals as null. Object keys keep their insertion order.
@@ -156,22 +170,41 @@ std::optional<QDateTime> optDateTime(const bj::object& o, std::string_view key);
 std::optional<bj::value> decodedJson(const bj::value* v);
 
 /// An enumeration read from a field: the alias reader applied to the value's text form, or to
-/// none when absent. Short ASCII texts are converted on the stack: statuses, courses and stations
-/// are read for every line of every ticket.
+/// none when absent. Statuses, courses and stations are read for every line of every ticket
+/// and take a handful of distinct texts, so short texts remember their answer (the readers are
+/// pure functions of the text).
 template<typename Reader> auto enumFrom(const bj::value* v, Reader reader)
 {
+    using Result = decltype(reader(std::nullopt));
     if (!v)
         return reader(std::nullopt);
-    if (const auto* s = v->if_string(); s && s->size() < 64) {
-        char16_t buf[64];
-        qsizetype n = 0;
-        bool ascii = true;
-        for (char c : *s) {
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            buf[n++] = char16_t(static_cast<unsigned char>(c));
+    if (const auto* s = v->if_string(); s && s->size() <= 24) {
+        struct Remembered {
+            Reader reader {};
+            char text[24] {};
+            std::size_t size = 0;
+            Result value {};
+        };
+        static thread_local Remembered remembered[8];
+        static thread_local std::size_t nextSlot = 0;
+        const std::string_view text(s->data(), s->size());
+        for (const auto& r : remembered)
+            if (r.reader == reader && std::string_view(r.text, r.size) == text)
+                return r.value;
+        // Non-ASCII texts are decoded properly below and not remembered.
+        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            char16_t buf[24];
+            for (std::size_t i = 0; i < text.size(); ++i)
+                buf[i] = char16_t(static_cast<unsigned char>(text[i]));
+            const Result value = reader(QStringView(buf, qsizetype(text.size())));
+            auto& slot = remembered[nextSlot];
+            nextSlot = (nextSlot + 1) % std::size(remembered);
+            slot.reader = reader;
+            std::copy(text.begin(), text.end(), slot.text);
+            slot.size = text.size();
+            slot.value = value;
+            return value;
         }
-        if (ascii)
-            return reader(QStringView(buf, n));
     }
     const QString text = textForm(*v);
     return reader(QStringView(text));
@@ -195,10 +228,10 @@ public:
         std::size_t next = 0;
         for (const auto& kv : o) {
             const std::string_view key(kv.key().data(), kv.key().size());
-            for (std::size_t tried = 0; tried < N; ++tried, next = (next + 1) % N) {
-                if (keys[next] == key) {
+            for (std::size_t tried = 0; tried < N; ++tried, next = next + 1 == N ? 0 : next + 1) {
+                if (sameKey(keys[next], key)) {
                     _slots[next] = kv.value().is_null() ? nullptr : &kv.value();
-                    next = (next + 1) % N;
+                    next = next + 1 == N ? 0 : next + 1;
                     break;
                 }
             }
@@ -209,6 +242,34 @@ public:
     std::string_view key(std::size_t i) const noexcept { return _keys[i]; }
 
 private:
+    // Keys are short: overlapping word loads the compiler inlines beat a call to memcmp.
+    static bool sameKey(std::string_view a, std::string_view b) noexcept
+    {
+        const std::size_t n = a.size();
+        if (n != b.size())
+            return false;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (load<std::uint64_t>(a.data() + i) != load<std::uint64_t>(b.data() + i))
+                    return false;
+            return load<std::uint64_t>(a.data() + n - 8) == load<std::uint64_t>(b.data() + n - 8);
+        }
+        if (n >= 4)
+            return load<std::uint32_t>(a.data()) == load<std::uint32_t>(b.data())
+                && load<std::uint32_t>(a.data() + n - 4) == load<std::uint32_t>(b.data() + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    template<typename Word> static Word load(const char* p) noexcept
+    {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+
     std::array<std::string_view, N> _keys;
     std::array<const bj::value*, N> _slots {};
 };

@@ -75,6 +75,13 @@ StringPool* StringPoolScope::current() noexcept
     return currentPool;
 }
 
+QString sharedText(std::string_view utf8)
+{
+    if (currentPool)
+        return currentPool->intern(utf8);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 QString sharedText(const boost::json::value* v, const QString& fallback)
 {
     if (!v)

@@ -54,5 +54,7 @@ private:
 /// Text form of a present value (else the fallback), shared through the current pool when the
 /// value is a string and a pool is open. For fields whose values repeat across records.
 QString sharedText(const boost::json::value* v, const QString& fallback = {});
+/// UTF-8 text shared through the current pool when one is open.
+QString sharedText(std::string_view utf8);
 
 } // namespace tarvi::json

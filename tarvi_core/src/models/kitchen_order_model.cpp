@@ -69,9 +69,13 @@ QStringList readModifiers(const bj::value* raw)
     if (!raw)
         return out;
     if (const auto* s = raw->if_string()) {
-        if (*s == "[]" || s->empty())
+        if (const auto plain = json::plainStringList(std::string_view(s->data(), s->size()))) {
+            out.reserve(qsizetype(plain->size));
+            for (std::size_t i = 0; i < plain->size; ++i)
+                out.append(json::sharedText(plain->items[i]));
             return out;
-        // Small documents are parsed into a stack buffer.
+        }
+        // Other small documents are parsed into a stack buffer.
         unsigned char buffer[1024];
         bj::monotonic_resource mr(buffer, sizeof buffer);
         boost::system::error_code ec;
@@ -81,7 +85,7 @@ QStringList readModifiers(const bj::value* raw)
         const auto& list = decoded.get_array();
         out.reserve(qsizetype(list.size()));
         for (const auto& e : list)
-            out.append(json::sharedText(&e));
+            out.append(json::textForm(e));
         return out;
     }
     const auto decoded = json::decodedJson(raw);
