@@ -11,7 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   # Qt 6.4 and QCoro
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-websockets-dev qt6-multimedia-dev qt6-httpserver-dev qt6-qpa-plugins
+  qt6-websockets-dev qt6-multimedia-dev qt6-qpa-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qttest qml6-module-qtmultimedia

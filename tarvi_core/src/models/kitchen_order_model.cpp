@@ -273,3 +273,24 @@ KitchenStation::Value KitchenOrder::resolvedStation() const
             return KitchenStation::all;
     return first;
 }
+
+KitchenStatus::Value deriveOrderStatusFromItems(const QList<KitchenOrderItem>& items, KitchenStatus::Value fallback)
+{
+    bool any = false, allServed = true, allReadyOrServed = true, anyStarted = false;
+    for (const auto& item : items) {
+        const auto s = item.status();
+        if (s == KitchenStatus::cancelled)
+            continue;
+        any = true;
+        allServed = allServed && s == KitchenStatus::served;
+        allReadyOrServed = allReadyOrServed && (s == KitchenStatus::ready || s == KitchenStatus::served);
+        anyStarted = anyStarted || s == KitchenStatus::preparing || s == KitchenStatus::ready || s == KitchenStatus::served;
+    }
+    if (!any)
+        return fallback;
+    if (allServed)
+        return KitchenStatus::served;
+    if (allReadyOrServed)
+        return KitchenStatus::ready;
+    return anyStarted ? KitchenStatus::preparing : fallback;
+}

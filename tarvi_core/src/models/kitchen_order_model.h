@@ -66,6 +66,11 @@ public:
     TARVI_FIELD(preparedAt, std::optional<QDateTime>)
 };
 
+/// A ticket's status as its lines give it: cancelled lines do not count; all served gives
+/// `served`; all ready or served gives `ready`; any line under way gives `preparing`; otherwise
+/// (no line left, or all pending or held) the fallback.
+KitchenStatus::Value deriveOrderStatusFromItems(const QList<KitchenOrderItem>& items, KitchenStatus::Value fallback);
+
 struct KitchenOrderData {
     QString id {};
     QString orderNumber = QStringLiteral("#01");
