@@ -1,9 +1,9 @@
 // How fast the reference master pushes real-time events to a room full of displays: 20
 // WebSocket channels, each event a whole ticket (as a bump sends it). Master and displays
 // share this process and its event loop, so the figure is a floor for the master alone.
-#include "json/lenient.h"
 #include "master_sim.h"
 #include "sample_restaurant.h"
+#include "json/lenient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,7 +62,8 @@ int main(int argc, char* argv[])
         const QString token = pair(nam, sim.port(), device);
         auto ws = std::make_unique<QWebSocket>();
         QObject::connect(ws.get(), &QWebSocket::connected, &app, [&ready] { ++ready; });
-        QObject::connect(ws.get(), &QWebSocket::textMessageReceived, &app, [&received, i](const QString&) { ++received[i]; });
+        QObject::connect(
+            ws.get(), &QWebSocket::textMessageReceived, &app, [&received, i](const QString&) { ++received[i]; });
         ws->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws?token=%2&app_type=kds&device_id=%3")
                           .arg(sim.port())
                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(token)), device)));
@@ -108,10 +109,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "not every event arrived within 120 s\n");
         return 1;
     }
-    std::printf("pushed %d events of %lld bytes to %d displays in %.2f s\n", kEvents, static_cast<long long>(frameBytes),
-                kDisplays, seconds);
+    std::printf("pushed %d events of %lld bytes to %d displays in %.2f s\n", kEvents,
+        static_cast<long long>(frameBytes), kDisplays, seconds);
     std::printf("master fan-out: %.0f events/s to %d displays (%.0f frames/s delivered, %.1f MB/s)\n",
-                kEvents / seconds, kDisplays, kEvents * kDisplays / seconds,
-                double(frameBytes) * kEvents * kDisplays / seconds / 1e6);
+        kEvents / seconds, kDisplays, kEvents * kDisplays / seconds,
+        double(frameBytes) * kEvents * kDisplays / seconds / 1e6);
     return 0;
 }

@@ -84,30 +84,49 @@ QByteArray HttpResponse::serialize(bool keepAlive) const
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 101: return "Switching Protocols";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 101:
+        return "Switching Protocols";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
-HttpRequestParser::Result HttpRequestParser::parseHead(const QByteArray& buffer, HttpRequest& request,
-                                                       qsizetype& headLength, int& errorStatus) const
+HttpRequestParser::Result HttpRequestParser::parseHead(
+    const QByteArray& buffer, HttpRequest& request, qsizetype& headLength, int& errorStatus) const
 {
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0) {
@@ -160,8 +179,8 @@ HttpRequestParser::Result HttpRequestParser::parseHead(const QByteArray& buffer,
     return Result::complete;
 }
 
-HttpRequestParser::Result HttpRequestParser::parse(const QByteArray& buffer, HttpRequest& request,
-                                                   qsizetype& consumed, int& errorStatus) const
+HttpRequestParser::Result HttpRequestParser::parse(
+    const QByteArray& buffer, HttpRequest& request, qsizetype& consumed, int& errorStatus) const
 {
     qsizetype headLength = 0;
     const Result head = parseHead(buffer, request, headLength, errorStatus);

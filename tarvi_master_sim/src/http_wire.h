@@ -15,9 +15,9 @@
 
 struct HttpRequest {
     QByteArray method;
-    QByteArray target;  // as sent: path and query
+    QByteArray target; // as sent: path and query
     QByteArray rawPath; // the path as sent, still percent-encoded
-    QString path;       // percent-decoded (for logs; route on segments())
+    QString path; // percent-decoded (for logs; route on segments())
     QUrlQuery query;
     QList<std::pair<QByteArray, QByteArray>> headers; // in the order received
     QByteArray body;

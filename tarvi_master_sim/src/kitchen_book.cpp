@@ -1,7 +1,7 @@
 #include "kitchen_book.h"
 
-#include "json/lenient.h"
 #include "models/enum_alias.h"
+#include "json/lenient.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -101,8 +101,7 @@ void KitchenBook::load(const bj::object& document)
         }
     }
     static constexpr std::string_view own[] = {"store_name", "currency_symbol", "kds_warning_minutes",
-                                               "kds_urgent_minutes", "show_paid_badge_on_kds", "products",
-                                               "categories", "kitchen_orders", "media_manifest"};
+        "kds_urgent_minutes", "show_paid_badge_on_kds", "products", "categories", "kitchen_orders", "media_manifest"};
     _passThrough.clear();
     for (const auto& kv : document)
         if (std::find(std::begin(own), std::end(own), std::string_view(kv.key())) == std::end(own))
@@ -150,8 +149,8 @@ bj::object KitchenBook::snapshot() const
     for (const auto& m : _media) {
         bj::object entry;
         entry["filename"] = json::toValue(m.name);
-        entry["sha256"] = json::toValue(
-            QString::fromLatin1(QCryptographicHash::hash(m.bytes, QCryptographicHash::Sha256).toHex()));
+        entry["sha256"]
+            = json::toValue(QString::fromLatin1(QCryptographicHash::hash(m.bytes, QCryptographicHash::Sha256).toHex()));
         entry["size_bytes"] = std::int64_t(m.bytes.size());
         entry["relative_url"] = json::toValue(QStringLiteral("/api/media/") + QUrl::toPercentEncoding(m.name));
         entry["original_path"] = json::toValue(m.originalPath);
@@ -172,8 +171,8 @@ bj::object KitchenBook::tvBoard() const
             continue;
         bj::object entry;
         entry["order_number"] = json::toValue(t.orderNumber());
-        entry["daily_call_number"] = json::toValue(
-            t.dailyCallNumber() ? std::optional<qint64>(*t.dailyCallNumber()) : std::nullopt);
+        entry["daily_call_number"]
+            = json::toValue(t.dailyCallNumber() ? std::optional<qint64>(*t.dailyCallNumber()) : std::nullopt);
         if (t.status() == KitchenStatus::ready)
             ready.push_back(std::move(entry));
         else if (t.status() == KitchenStatus::pending || t.status() == KitchenStatus::preparing)
@@ -218,7 +217,8 @@ WriteOutcome KitchenBook::bump(const QString& orderId, const bj::object& body)
     if (i < 0)
         return WriteOutcome::refused(404, "ORDER_NOT_FOUND", QStringLiteral("Ticket inconnu : ") + orderId);
     if (mismatchedId(body, "order_id", orderId))
-        return WriteOutcome::refused(400, "ORDER_ID_MISMATCH", QStringLiteral("\"order_id\" ne correspond pas à l'adresse."));
+        return WriteOutcome::refused(
+            400, "ORDER_ID_MISMATCH", QStringLiteral("\"order_id\" ne correspond pas à l'adresse."));
     const auto status = requestedStatus(body);
     if (!status)
         return WriteOutcome::refused(400, "INVALID_STATUS", QStringLiteral("Statut de ticket inconnu."));
@@ -295,7 +295,8 @@ WriteOutcome KitchenBook::recall(const QString& orderId, const bj::object& body)
     if (i < 0)
         return WriteOutcome::refused(404, "ORDER_NOT_FOUND", QStringLiteral("Ticket inconnu : ") + orderId);
     if (mismatchedId(body, "order_id", orderId))
-        return WriteOutcome::refused(400, "ORDER_ID_MISMATCH", QStringLiteral("\"order_id\" ne correspond pas à l'adresse."));
+        return WriteOutcome::refused(
+            400, "ORDER_ID_MISMATCH", QStringLiteral("\"order_id\" ne correspond pas à l'adresse."));
     const KitchenOrder& old = _tickets[i];
     QList<KitchenOrderItem> items;
     for (const auto& item : old.items())
@@ -320,7 +321,8 @@ WriteOutcome KitchenBook::reprint(const QString& orderId, const bj::object& body
     if (indexOf(orderId) < 0)
         return WriteOutcome::refused(404, "ORDER_NOT_FOUND", QStringLiteral("Ticket inconnu : ") + orderId);
     if (mismatchedId(body, "order_id", orderId))
-        return WriteOutcome::refused(400, "ORDER_ID_MISMATCH", QStringLiteral("\"order_id\" ne correspond pas à l'adresse."));
+        return WriteOutcome::refused(
+            400, "ORDER_ID_MISMATCH", QStringLiteral("\"order_id\" ne correspond pas à l'adresse."));
     _reprints[orderId] += 1;
     WriteOutcome out;
     out.body["success"] = true;
@@ -334,8 +336,8 @@ WriteOutcome KitchenBook::set86(const bj::object& body)
     const auto* id = json::field(body, "product_id");
     const auto* flag = json::field(body, "is_86");
     if (!id || !json::isInteger(*id) || !flag || !flag->is_bool())
-        return WriteOutcome::refused(400, "INVALID_REQUEST",
-                                     QStringLiteral("\"product_id\" (entier) et \"is_86\" (booléen) sont requis."));
+        return WriteOutcome::refused(
+            400, "INVALID_REQUEST", QStringLiteral("\"product_id\" (entier) et \"is_86\" (booléen) sont requis."));
     const qint64 productId = json::integerPart(*id);
     const bool soldOut = flag->get_bool();
     bool found = false;

@@ -54,14 +54,13 @@ QString LeaseAuthority::sign(const LanLeaseToken& lease) const
     auto unsigned_ = lease.toJson();
     unsigned_["signature"] = "";
     const std::string payload = json::serialize(unsigned_);
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        QByteArray::fromStdString(payload), _secret, QCryptographicHash::Sha256);
-    return QString::fromLatin1(
-        mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QByteArray mac
+        = QMessageAuthenticationCode::hash(QByteArray::fromStdString(payload), _secret, QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-LeaseAuthority::Grant LeaseAuthority::grant(const QString& deviceId, const QString& deviceName,
-                                            SatelliteAppType::Value appType)
+LeaseAuthority::Grant LeaseAuthority::grant(
+    const QString& deviceId, const QString& deviceName, SatelliteAppType::Value appType)
 {
     // A lease issued right after expireAll() must not fall under it.
     const qint64 issued = std::max(now(), _expiredUpToMs + 1);
@@ -103,7 +102,8 @@ std::optional<Refusal> LeaseAuthority::check(const QString& token, const QString
         return refusal(401, "MISSING_TOKEN", QStringLiteral("Jeton d'accès manquant."));
     const auto lease = verify(token.trimmed());
     if (!lease || (!deviceId.isEmpty() && lease->deviceId() != deviceId))
-        return refusal(401, "INVALID_LEASE", QStringLiteral("Bail invalide ou expiré : appairez de nouveau cet écran."));
+        return refusal(
+            401, "INVALID_LEASE", QStringLiteral("Bail invalide ou expiré : appairez de nouveau cet écran."));
     if (isRevoked(lease->deviceId()))
         return refusal(403, "DEVICE_REVOKED", QStringLiteral("Cet appareil a été révoqué par la caisse principale."));
     return std::nullopt;
@@ -140,7 +140,7 @@ std::variant<LeaseAuthority::Grant, Refusal> LeaseAuthority::authenticate(const 
         const auto code = json::optTrimmedText(body, "pairing_code");
         if (!code)
             return refusal(401, "PAIRING_REQUIRED",
-                           QStringLiteral("Code d'appairage requis : saisissez le code affiché sur la caisse."));
+                QStringLiteral("Code d'appairage requis : saisissez le code affiché sur la caisse."));
         if (!constantTimeEquals(code->toUtf8(), _pairingCode.toUtf8()))
             return refusal(401, "INVALID_PAIRING_CODE", QStringLiteral("Code d'appairage incorrect."));
     }

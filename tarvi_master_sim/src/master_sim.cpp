@@ -66,7 +66,7 @@ bj::object RecordedRequest::toJson() const
     bj::array hs;
     for (const auto& [k, v] : headers)
         hs.push_back(bj::array {bj::string_view(k.constData(), std::size_t(k.size())),
-                                bj::string_view(v.constData(), std::size_t(v.size()))});
+            bj::string_view(v.constData(), std::size_t(v.size()))});
     bj::object o;
     o["seq"] = seq;
     o["at_ms"] = atMs;
@@ -111,10 +111,9 @@ void SimFaults::update(const bj::object& c)
 MasterSim::MasterSim(Options options, QObject* parent)
     : QObject(parent)
     , _options(std::move(options))
-    , _leases(_options.leaseSecret.isEmpty()
-                  ? QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-                        + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-                  : _options.leaseSecret)
+    , _leases(_options.leaseSecret.isEmpty() ? QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                  + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                                             : _options.leaseSecret)
 {
     _clock.start();
     _http.setHandler([this](const HttpRequest& r, SimHttpServer::Responder reply) { handle(r, std::move(reply)); });
@@ -210,8 +209,7 @@ void MasterSim::announce()
     QHostAddress target = _options.announceAddress;
     if (target.isNull())
         target = _options.bindAddress.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress::Broadcast;
-    _announceSocket.writeDatagram(QByteArray::fromStdString(json::serialize(health())), target,
-                                  _options.announcePort);
+    _announceSocket.writeDatagram(QByteArray::fromStdString(json::serialize(health())), target, _options.announcePort);
 }
 
 void MasterSim::record(const HttpRequest& request)
@@ -249,7 +247,9 @@ void MasterSim::handle(const HttpRequest& request, SimHttpServer::Responder repl
                 emit requestRecorded(*it);
                 break;
             }
-        log(QStringLiteral("HTTP %1 %2 -> %3").arg(QString::fromLatin1(method), redactedTarget(target)).arg(response.status));
+        log(QStringLiteral("HTTP %1 %2 -> %3")
+                .arg(QString::fromLatin1(method), redactedTarget(target))
+                .arg(response.status));
         reply(std::move(response));
     };
     if (control) {
@@ -322,7 +322,7 @@ void MasterSim::route(const HttpRequest& request, const SimHttpServer::Responder
     if (area == u"snapshot" && seg.size() == 2 && get) {
         if (_faults.failSnapshots) {
             reply(errorAnswer(_faults.snapshotFailureStatus, "SNAPSHOT_UNAVAILABLE",
-                              QStringLiteral("Instantané momentanément indisponible.")));
+                QStringLiteral("Instantané momentanément indisponible.")));
             return;
         }
         bj::object answer;
@@ -344,7 +344,8 @@ void MasterSim::route(const HttpRequest& request, const SimHttpServer::Responder
         reply(HttpResponse::bytes(200, "application/octet-stream", file->bytes));
         return;
     }
-    if ((area == u"kds" && seg.size() >= 5 && seg[2] == u"orders") || (area == u"menu" && seg.size() == 3 && seg[2] == u"86")) {
+    if ((area == u"kds" && seg.size() >= 5 && seg[2] == u"orders")
+        || (area == u"menu" && seg.size() == 3 && seg[2] == u"86")) {
         if (!post) {
             reply(errorAnswer(405, "METHOD_NOT_ALLOWED", QStringLiteral("POST attendu.")));
             return;
@@ -369,7 +370,7 @@ void MasterSim::handleWrite(const HttpRequest& request, const SimHttpServer::Res
     const QString bodyKey = json::text(body, "idempotency_key").trimmed();
     if (!headerKey.isEmpty() && !bodyKey.isEmpty() && headerKey != bodyKey) {
         reply(errorAnswer(400, "IDEMPOTENCY_KEY_MISMATCH",
-                          QStringLiteral("La clé d'idempotence de l'en-tête et celle du corps diffèrent.")));
+            QStringLiteral("La clé d'idempotence de l'en-tête et celle du corps diffèrent.")));
         return;
     }
     const QString key = headerKey.isEmpty() ? bodyKey : headerKey;
@@ -383,7 +384,7 @@ void MasterSim::handleWrite(const HttpRequest& request, const SimHttpServer::Res
     if (_faults.failNextWrites > 0) {
         --_faults.failNextWrites;
         reply(errorAnswer(_faults.writeFailureStatus, "MASTER_UNAVAILABLE",
-                          QStringLiteral("Caisse principale momentanément indisponible.")));
+            QStringLiteral("Caisse principale momentanément indisponible.")));
         return;
     }
 
@@ -449,7 +450,7 @@ void MasterSim::onWebSocket(QWebSocket* socket)
     socket->setParent(this);
     _clients.append(client);
     connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString& text) { onWebSocketMessage(socket, text); });
+        [this, socket](const QString& text) { onWebSocketMessage(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         _clients.removeIf([socket](const Client& c) { return c.socket == socket; });
         socket->deleteLater();
@@ -480,7 +481,8 @@ void MasterSim::onWebSocketMessage(QWebSocket* socket, const QString& text)
         if (!_faults.ignorePing)
             socket->sendTextMessage(QStringLiteral("{\"event\":\"PONG\"}"));
     } else if (event == u"SNAPSHOT_SYNC") {
-        socket->sendTextMessage(QString::fromUtf8(SimEvent {QStringLiteral("SNAPSHOT_SYNC"), _book.snapshot()}.frame()));
+        socket->sendTextMessage(
+            QString::fromUtf8(SimEvent {QStringLiteral("SNAPSHOT_SYNC"), _book.snapshot()}.frame()));
     }
 }
 
@@ -522,7 +524,8 @@ void MasterSim::revoke(const QString& deviceId, const QString& reason)
     _leases.revoke(deviceId);
     bj::object payload;
     payload["device_id"] = json::toValue(deviceId);
-    payload["reason"] = json::toValue(reason.isEmpty() ? QStringLiteral("Appareil révoqué depuis la caisse principale.") : reason);
+    payload["reason"]
+        = json::toValue(reason.isEmpty() ? QStringLiteral("Appareil révoqué depuis la caisse principale.") : reason);
     push(SimEvent {QStringLiteral("SESSION_REVOKED"), std::move(payload)}, deviceId);
 }
 

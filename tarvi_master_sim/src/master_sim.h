@@ -37,12 +37,12 @@ struct RecordedRequest {
 
 /// The fault switches. Each can be set in-process or through POST /sim/faults.
 struct SimFaults {
-    int failNextWrites = 0;       ///< answer the next N writes with `writeFailureStatus`
+    int failNextWrites = 0; ///< answer the next N writes with `writeFailureStatus`
     int writeFailureStatus = 503;
-    bool failSnapshots = false;   ///< answer GET /api/snapshot with `snapshotFailureStatus`
+    bool failSnapshots = false; ///< answer GET /api/snapshot with `snapshotFailureStatus`
     int snapshotFailureStatus = 503;
-    bool ignorePing = false;      ///< never answer a display's PING
-    int delayMs = 0;              ///< answer every HTTP request this much later
+    bool ignorePing = false; ///< never answer a display's PING
+    int delayMs = 0; ///< answer every HTTP request this much later
     bool refuseWebSocket = false; ///< answer upgrades with 503
 
     boost::json::object toJson() const;

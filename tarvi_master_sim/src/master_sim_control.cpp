@@ -36,7 +36,8 @@ HttpResponse problem(int status, const char* code, const QString& message)
 void MasterSim::handleControl(const HttpRequest& request, const SimHttpServer::Responder& reply)
 {
     if (!_options.controlFromLan && !request.peer.isLoopback()) {
-        reply(problem(403, "CONTROL_FORBIDDEN", QStringLiteral("Le pilotage du simulateur n'est ouvert qu'à cette machine.")));
+        reply(problem(
+            403, "CONTROL_FORBIDDEN", QStringLiteral("Le pilotage du simulateur n'est ouvert qu'à cette machine.")));
         return;
     }
     const QString what = request.path.mid(5); // after "/sim/"
@@ -45,7 +46,8 @@ void MasterSim::handleControl(const HttpRequest& request, const SimHttpServer::R
 
     bj::object body;
     if (post && !request.body.trimmed().isEmpty()) {
-        const auto parsed = json::parseJson(std::string_view(request.body.constData(), std::size_t(request.body.size())));
+        const auto parsed
+            = json::parseJson(std::string_view(request.body.constData(), std::size_t(request.body.size())));
         if (!parsed || !parsed->is_object()) {
             reply(problem(400, "INVALID_JSON", QStringLiteral("Le corps doit être un objet JSON.")));
             return;
@@ -99,7 +101,8 @@ void MasterSim::handleControl(const HttpRequest& request, const SimHttpServer::R
             if (refreshLease(json::text(body, "device_id").trimmed()))
                 reply(ok());
             else
-                reply(problem(404, "DEVICE_NOT_CONNECTED", QStringLiteral("Aucun écran connecté avec cet identifiant.")));
+                reply(
+                    problem(404, "DEVICE_NOT_CONNECTED", QStringLiteral("Aucun écran connecté avec cet identifiant.")));
         } else if (what == u"push" && post) {
             const QString event = json::text(body, "event").trimmed();
             if (event.isEmpty()) {
@@ -109,8 +112,8 @@ void MasterSim::handleControl(const HttpRequest& request, const SimHttpServer::R
             const auto* payload = body.if_contains("payload");
             bj::object answer;
             answer["success"] = true;
-            answer["displays"] = push(SimEvent {event, payload ? *payload : bj::value(nullptr)},
-                                      json::text(body, "device_id").trimmed());
+            answer["displays"] = push(
+                SimEvent {event, payload ? *payload : bj::value(nullptr)}, json::text(body, "device_id").trimmed());
             reply(ok(answer));
         } else if (what == u"tickets" && post) {
             const auto ticket = KitchenOrder::fromMap(body);

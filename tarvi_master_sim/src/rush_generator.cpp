@@ -2,12 +2,11 @@
 
 namespace {
 
-const char* const kModifiers[] = {"Sans oignon", "Bien cuit", "Saignant", "Sauce à part", "Sans gluten",
-                                  "Extra fromage", "Sans sel", "Sans piment"};
-const char* const kAllergies[] = {"ALLERGIE : arachides", "ALLERGIE : fruits à coque", "ALLERGIE : lactose",
-                                  "SANS : crustacés"};
-const char* const kNotes[] = {"Client pressé", "Anniversaire : bougie sur le dessert", "Servir ensemble",
-                              "Table VIP"};
+const char* const kModifiers[] = {
+    "Sans oignon", "Bien cuit", "Saignant", "Sauce à part", "Sans gluten", "Extra fromage", "Sans sel", "Sans piment"};
+const char* const kAllergies[]
+    = {"ALLERGIE : arachides", "ALLERGIE : fruits à coque", "ALLERGIE : lactose", "SANS : crustacés"};
+const char* const kNotes[] = {"Client pressé", "Anniversaire : bougie sur le dessert", "Servir ensemble", "Table VIP"};
 const char* const kServers[] = {"Nadia", "Youssef", "Camille", "Karim", "Salma"};
 
 template<typename T, std::size_t N> const T& pick(QRandomGenerator& r, const T (&list)[N])

@@ -106,7 +106,12 @@ void SimHttpServer::processBuffered(QTcpSocket* socket)
         }
         // The next request may already be waiting in the buffer.
         QMetaObject::invokeMethod(
-            this, [this, guard] { if (guard) processBuffered(guard.data()); }, Qt::QueuedConnection);
+            this,
+            [this, guard] {
+                if (guard)
+                    processBuffered(guard.data());
+            },
+            Qt::QueuedConnection);
     };
     if (_handler)
         _handler(request, reply);

@@ -2,9 +2,9 @@
 // A reference master started in-process on an ephemeral loopback port, and a plain HTTP client
 // to talk to it (not the display's client: these tests check the master's side of the wire).
 
-#include "json/lenient.h"
 #include "master_sim.h"
 #include "sample_restaurant.h"
+#include "json/lenient.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -62,11 +62,14 @@ public:
         return o;
     }
 
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(sim->port()).arg(path); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(sim->port()).arg(path);
+    }
 
     /// One request, waited for (at most 5 s).
     HttpResult request(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                       const QList<std::pair<QByteArray, QByteArray>>& headers = {})
+        const QList<std::pair<QByteArray, QByteArray>>& headers = {})
     {
         QNetworkRequest r {QUrl(url(path))};
         for (const auto& [k, v] : headers)
@@ -89,7 +92,8 @@ public:
     /// Pairs a device and returns its lease token.
     QString pair(const QString& deviceId = QStringLiteral("kds-test-1"), const QString& code = {})
     {
-        QByteArray body = "{\"device_id\":\"" + deviceId.toUtf8() + "\",\"device_name\":\"Écran test\",\"app_type\":\"kds\"";
+        QByteArray body
+            = "{\"device_id\":\"" + deviceId.toUtf8() + "\",\"device_name\":\"Écran test\",\"app_type\":\"kds\"";
         body += code.isEmpty() ? QByteArray(",\"pairing_code\":null}") : ",\"pairing_code\":\"" + code.toUtf8() + "\"}";
         const auto answer = request("POST", QStringLiteral("/api/mesh/auth"), body);
         if (answer.status != 200)
@@ -97,13 +101,16 @@ public:
         return answer.text("lease_token");
     }
 
-    static QList<std::pair<QByteArray, QByteArray>> auth(const QString& token, const QString& deviceId = QStringLiteral("kds-test-1"))
+    static QList<std::pair<QByteArray, QByteArray>> auth(
+        const QString& token, const QString& deviceId = QStringLiteral("kds-test-1"))
     {
-        return {{"X-Tarvi-Device-Id", deviceId.toUtf8()}, {"X-Tarvi-App-Type", "kds"}, {"Authorization", "Bearer " + token.toUtf8()}};
+        return {{"X-Tarvi-Device-Id", deviceId.toUtf8()}, {"X-Tarvi-App-Type", "kds"},
+            {"Authorization", "Bearer " + token.toUtf8()}};
     }
 
     /// Opens a display's real-time channel; null when the master refused it.
-    std::unique_ptr<QWebSocket> openChannel(const QString& token, const QString& deviceId = QStringLiteral("kds-test-1"))
+    std::unique_ptr<QWebSocket> openChannel(
+        const QString& token, const QString& deviceId = QStringLiteral("kds-test-1"))
     {
         auto ws = std::make_unique<QWebSocket>();
         QUrl u(QStringLiteral("ws://127.0.0.1:%1/ws").arg(sim->port()));
@@ -131,4 +138,3 @@ public:
 private:
     QNetworkAccessManager _nam;
 };
-

@@ -33,8 +33,9 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errorCode");
-        QTest::newRow("open master") << false << QByteArray(R"({"device_id":"d1","app_type":"kds","pairing_code":null})")
-                                     << 200 << "";
+        QTest::newRow("open master") << false
+                                     << QByteArray(R"({"device_id":"d1","app_type":"kds","pairing_code":null})") << 200
+                                     << "";
         QTest::newRow("code needed") << true << QByteArray(R"({"device_id":"d1","app_type":"kds","pairing_code":null})")
                                      << 401 << "PAIRING_REQUIRED";
         QTest::newRow("blank code") << true << QByteArray(R"({"device_id":"d1","pairing_code":"   "})") << 401
@@ -77,10 +78,12 @@ private slots:
     {
         const QString token = _m->pair("d1");
         _m->sim->leases().setPairingRequired(true);
-        const QByteArray body = "{\"device_id\":\"d1\",\"pairing_code\":null,\"existing_lease_token\":\"" + token.toUtf8() + "\"}";
+        const QByteArray body
+            = "{\"device_id\":\"d1\",\"pairing_code\":null,\"existing_lease_token\":\"" + token.toUtf8() + "\"}";
         QCOMPARE(_m->request("POST", "/api/mesh/auth", body).status, 200);
         // Someone else's lease does not open the door.
-        const QByteArray other = "{\"device_id\":\"d2\",\"pairing_code\":null,\"existing_lease_token\":\"" + token.toUtf8() + "\"}";
+        const QByteArray other
+            = "{\"device_id\":\"d2\",\"pairing_code\":null,\"existing_lease_token\":\"" + token.toUtf8() + "\"}";
         QCOMPARE(_m->request("POST", "/api/mesh/auth", other).text("error_code"), QString("PAIRING_REQUIRED"));
     }
 
@@ -135,8 +138,10 @@ private slots:
     void writesApplyOncePerIdempotencyKey()
     {
         const QString token = _m->pair();
-        const auto headers = MasterSimFixture::auth(token) << std::pair<QByteArray, QByteArray>("X-Idempotency-Key", "k-1");
-        const QByteArray body = R"({"order_id":"ko-1003","status":"preparing","device_id":"kds-test-1","idempotency_key":"k-1"})";
+        const auto headers = MasterSimFixture::auth(token)
+            << std::pair<QByteArray, QByteArray>("X-Idempotency-Key", "k-1");
+        const QByteArray body
+            = R"({"order_id":"ko-1003","status":"preparing","device_id":"kds-test-1","idempotency_key":"k-1"})";
         _m->sim->faults().failNextWrites = 1;
         const auto failed = _m->request("POST", "/api/kds/orders/ko-1003/bump", body, headers);
         QCOMPARE(failed.status, 503);
@@ -149,7 +154,7 @@ private slots:
 
         // The master moves on; the replay must not put the ticket back.
         _m->request("POST", "/api/kds/orders/ko-1003/bump",
-                    R"({"order_id":"ko-1003","status":"ready","device_id":"kds-test-1"})", MasterSimFixture::auth(token));
+            R"({"order_id":"ko-1003","status":"ready","device_id":"kds-test-1"})", MasterSimFixture::auth(token));
         const auto replay = _m->request("POST", "/api/kds/orders/ko-1003/bump", body, headers);
         QCOMPARE(replay.status, 200);
         QCOMPARE(replay.body, first.body);
@@ -182,7 +187,8 @@ private slots:
                                            << QByteArray() << 400 << "INVALID_REQUEST";
         QTest::newRow("86 of an unknown product") << "/api/menu/86" << QByteArray(R"({"product_id":9999,"is_86":true})")
                                                   << QByteArray() << 404 << "PRODUCT_NOT_FOUND";
-        QTest::newRow("write with GET") << "/api/menu/86" << QByteArray() << QByteArray() << 405 << "METHOD_NOT_ALLOWED";
+        QTest::newRow("write with GET") << "/api/menu/86" << QByteArray() << QByteArray() << 405
+                                        << "METHOD_NOT_ALLOWED";
     }
 
     void refusedWrites()
@@ -205,12 +211,13 @@ private slots:
     {
         const auto headers = MasterSimFixture::auth(_m->pair());
         const auto answer = _m->request("POST", "/api/kds/orders/ko-1003/bump",
-                                        R"({"order_id":"ko-1003","status":"ready","station":"grill"})", headers);
+            R"({"order_id":"ko-1003","status":"ready","station":"grill"})", headers);
         QCOMPARE(answer.status, 200);
         const auto order = KitchenOrder::fromMap(answer.json().at("order").as_object());
         QCOMPARE(answer.text("order_status"), QString("preparing")); // the bar line still waits
         for (const auto& line : order.items()) {
-            QCOMPARE(line.status(), line.station() == KitchenStation::grill ? KitchenStatus::ready : KitchenStatus::pending);
+            QCOMPARE(
+                line.status(), line.station() == KitchenStation::grill ? KitchenStatus::ready : KitchenStatus::pending);
             QCOMPARE(line.preparedAt().has_value(), line.station() == KitchenStation::grill);
         }
         QCOMPARE(*_m->sim->book().ticket("ko-1003"), order);
@@ -220,7 +227,7 @@ private slots:
     {
         const auto headers = MasterSimFixture::auth(_m->pair());
         auto toggled = _m->request("POST", "/api/kds/orders/ko-1002/items/ko-1002-l1/toggle",
-                                   R"({"order_id":"ko-1002","item_id":"ko-1002-l1","status":"ready"})", headers);
+            R"({"order_id":"ko-1002","item_id":"ko-1002-l1","status":"ready"})", headers);
         QCOMPARE(toggled.status, 200);
         QCOMPARE(toggled.text("order_status"), QString("preparing"));
         auto recalled = _m->request("POST", "/api/kds/orders/ko-1008/recall", R"({"order_id":"ko-1008"})", headers);
@@ -228,7 +235,8 @@ private slots:
         QCOMPARE(recalled.text("order_status"), QString("preparing"));
         QCOMPARE(_m->request("POST", "/api/kds/orders/ko-1008/reprint", R"({"station":"bar"})", headers).status, 200);
         QCOMPARE(_m->sim->book().reprintCount("ko-1008"), 1);
-        auto soldOut = _m->request("POST", "/api/menu/86", R"({"product_id":201,"is_86":true,"operator_name":"Chef"})", headers);
+        auto soldOut
+            = _m->request("POST", "/api/menu/86", R"({"product_id":201,"is_86":true,"operator_name":"Chef"})", headers);
         QCOMPARE(soldOut.status, 200);
         for (const auto& p : _m->sim->book().products())
             if (p.id() == 201)
@@ -241,8 +249,8 @@ private slots:
         d.id = QStringLiteral("A/7 b");
         d.createdAt = QDateTime::currentDateTime();
         _m->sim->addTicket(KitchenOrder(d));
-        const auto answer = _m->request("POST", "/api/kds/orders/A%2F7%20b/bump", R"({"order_id":"A/7 b","status":"ready"})",
-                                        MasterSimFixture::auth(_m->pair()));
+        const auto answer = _m->request("POST", "/api/kds/orders/A%2F7%20b/bump",
+            R"({"order_id":"A/7 b","status":"ready"})", MasterSimFixture::auth(_m->pair()));
         QCOMPARE(answer.status, 200);
         QCOMPARE(_m->sim->book().ticket("A/7 b")->status(), KitchenStatus::ready);
     }
@@ -253,10 +261,11 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, _m->sim->port());
         QVERIFY(socket.waitForConnected(2000));
-        const QByteArray body = R"({"device_id":"d9","device_name":"Bar","app_type":"kds","pairing_code":null,"station_filter":"bar"})";
+        const QByteArray body
+            = R"({"device_id":"d9","device_name":"Bar","app_type":"kds","pairing_code":null,"station_filter":"bar"})";
         socket.write("POST /api/mesh/auth?x=1 HTTP/1.1\r\nHost: test\r\nX-Zeta: 1\r\nContent-Type: application/json\r\n"
                      "X-Alpha: 2\r\nContent-Length: "
-                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QVERIFY(waitUntil([&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(50); }));
         const auto& r = _m->sim->requests().last();
         QCOMPARE(r.method, QByteArray("POST"));
@@ -284,7 +293,8 @@ private slots:
         QTest::newRow("bad length") << QByteArray("POST /api/menu/86 HTTP/1.1\r\nContent-Length: -4\r\n\r\n")
                                     << QByteArray("HTTP/1.1 400");
         QTest::newRow("huge body announced")
-            << QByteArray("POST /api/menu/86 HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << QByteArray("HTTP/1.1 413");
+            << QByteArray("POST /api/menu/86 HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n")
+            << QByteArray("HTTP/1.1 413");
         QTest::newRow("endless headers") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70 * 1024, 'a')
                                          << QByteArray("HTTP/1.1 431");
     }
@@ -351,7 +361,7 @@ private slots:
             const auto file = _m->request("GET", text(entry.as_object(), "relative_url"), {}, headers);
             QCOMPARE(file.status, 200);
             QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(file.body, QCryptographicHash::Sha256).toHex()),
-                     text(entry.as_object(), "sha256"));
+                text(entry.as_object(), "sha256"));
             QCOMPARE(qint64(file.body.size()), entry.at("size_bytes").as_int64());
             QVERIFY(file.body.startsWith("\x89PNG"));
         }

@@ -4,9 +4,9 @@
 #include "json_fixture.h"
 #include "master_sim_fixture.h"
 
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 namespace bj = boost::json;
@@ -84,7 +84,8 @@ private slots:
         const auto ws = _m->openChannel(_m->pair());
         QVERIFY(ws);
         Inbox inbox(ws.get());
-        ws->sendTextMessage(R"({"event":"PING","device_id":"kds-test-1","app_type":"kds","timestamp":"2024-05-01T12:00:00"})");
+        ws->sendTextMessage(
+            R"({"event":"PING","device_id":"kds-test-1","app_type":"kds","timestamp":"2024-05-01T12:00:00"})");
         QVERIFY(inbox.waitFor("PONG"));
         QCOMPARE(inbox.frames.size(), 1);
         QCOMPARE(bj::value(inbox.frames.first()), bj::value(jsonObject(R"({"event":"PONG"})")));
@@ -129,8 +130,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("event");
-        QTest::newRow("bump") << "/api/kds/orders/ko-1002/bump" << QByteArray(R"({"order_id":"ko-1002","status":"ready"})")
-                              << "KITCHEN_ORDER_BUMPED";
+        QTest::newRow("bump") << "/api/kds/orders/ko-1002/bump"
+                              << QByteArray(R"({"order_id":"ko-1002","status":"ready"})") << "KITCHEN_ORDER_BUMPED";
         QTest::newRow("toggle") << "/api/kds/orders/ko-1002/items/ko-1002-l2/toggle"
                                 << QByteArray(R"({"order_id":"ko-1002","item_id":"ko-1002-l2","status":"ready"})")
                                 << "KITCHEN_ITEM_TOGGLED";
@@ -166,9 +167,9 @@ private slots:
         QVERIFY(ws);
         Inbox inbox(ws.get());
         QCOMPARE(_m->request("POST", "/sim/tickets",
-                             R"({"id":"ko-new","order_number":"42","items":[{"id":"l1","product_label":"Harira"}]})")
+                       R"({"id":"ko-new","order_number":"42","items":[{"id":"l1","product_label":"Harira"}]})")
                      .status,
-                 200);
+            200);
         QVERIFY(inbox.waitFor("KITCHEN_ORDER_NEW"));
         QCOMPARE(text(inbox.find("KITCHEN_ORDER_NEW")->at("payload").at("order").as_object(), "id"), QString("ko-new"));
     }
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(text(payload, "device_id"), QString("kds-test-1"));
         QCOMPARE(text(payload, "reason"), QString("Écran volé"));
         QCOMPARE(_m->request("GET", "/api/snapshot", {}, MasterSimFixture::auth(renewed)).text("error_code"),
-                 QString("DEVICE_REVOKED"));
+            QString("DEVICE_REVOKED"));
         QCOMPARE(_m->request("POST", "/api/mesh/auth", R"({"device_id":"kds-test-1"})").status, 403);
     }
 
@@ -209,7 +210,8 @@ private slots:
         const auto ws = _m->openChannel(_m->pair());
         QVERIFY(ws);
         Inbox inbox(ws.get());
-        const auto answer = _m->request("POST", "/sim/push", R"({"event":"TABLE_UPDATED","payload":{"id":"t3","status":"occupied"}})");
+        const auto answer = _m->request(
+            "POST", "/sim/push", R"({"event":"TABLE_UPDATED","payload":{"id":"t3","status":"occupied"}})");
         QCOMPARE(answer.json().at("displays").as_int64(), 1);
         QVERIFY(inbox.waitFor("TABLE_UPDATED"));
     }
@@ -267,8 +269,10 @@ private slots:
         }
         QCOMPARE(fromA, fromB);
         QVERIFY(fromA != fromC);
-        const bool someHeld = std::any_of(fromA.begin(), fromA.end(), [](const auto& o) { return o.status() == KitchenStatus::held; });
-        const bool someNotes = std::any_of(fromA.begin(), fromA.end(), [](const auto& o) { return o.generalNotes().has_value(); });
+        const bool someHeld
+            = std::any_of(fromA.begin(), fromA.end(), [](const auto& o) { return o.status() == KitchenStatus::held; });
+        const bool someNotes
+            = std::any_of(fromA.begin(), fromA.end(), [](const auto& o) { return o.generalNotes().has_value(); });
         QVERIFY(someHeld || someNotes);
     }
 

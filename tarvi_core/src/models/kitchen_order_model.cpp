@@ -284,7 +284,8 @@ KitchenStatus::Value deriveOrderStatusFromItems(const QList<KitchenOrderItem>& i
         any = true;
         allServed = allServed && s == KitchenStatus::served;
         allReadyOrServed = allReadyOrServed && (s == KitchenStatus::ready || s == KitchenStatus::served);
-        anyStarted = anyStarted || s == KitchenStatus::preparing || s == KitchenStatus::ready || s == KitchenStatus::served;
+        anyStarted
+            = anyStarted || s == KitchenStatus::preparing || s == KitchenStatus::ready || s == KitchenStatus::served;
     }
     if (!any)
         return fallback;
