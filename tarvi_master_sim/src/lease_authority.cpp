@@ -62,8 +62,10 @@ QString LeaseAuthority::sign(const LanLeaseToken& lease) const
 LeaseAuthority::Grant LeaseAuthority::grant(
     const QString& deviceId, const QString& deviceName, SatelliteAppType::Value appType)
 {
-    // A lease issued right after expireAll() must not fall under it.
-    const qint64 issued = std::max(now(), _expiredUpToMs + 1);
+    // A lease issued right after expireAll() must not fall under it, and a renewed lease differs
+    // from the one it replaces even within the same millisecond.
+    const qint64 issued = std::max({now(), _expiredUpToMs + 1, _lastIssuedMs + 1});
+    _lastIssuedMs = issued;
     LanLeaseTokenData d;
     d.deviceId = deviceId;
     d.deviceName = deviceName.isEmpty() ? d.deviceName : deviceName;

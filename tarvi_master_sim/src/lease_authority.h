@@ -79,6 +79,7 @@ private:
     std::function<qint64()> _nowMs;
     qint64 _validityMs = 24LL * 3600 * 1000;
     qint64 _expiredUpToMs = -1; // leases issued at or before this instant are refused
+    qint64 _lastIssuedMs = -1;
     bool _pairingRequired = false;
     QString _pairingCode;
     QSet<QString> _revoked;

@@ -34,6 +34,9 @@ void SimHttpServer::closeAllConnections()
 void SimHttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
+        // Events are small frames sent one at a time: without this, Nagle's algorithm holds
+        // some back until the peer's delayed acknowledgement, tens of milliseconds later.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         _connections.insert(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { processBuffered(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

@@ -233,6 +233,18 @@ const bj::value* field(const bj::object& o, std::string_view key, std::string_vi
     return field(o, alias);
 }
 
+const bj::array* listAt(const bj::object& o, std::string_view key) noexcept
+{
+    const auto* v = o.if_contains(key);
+    return v ? v->if_array() : nullptr;
+}
+
+const bj::object* objectAt(const bj::object& o, std::string_view key) noexcept
+{
+    const auto* v = o.if_contains(key);
+    return v ? v->if_object() : nullptr;
+}
+
 std::optional<QString> optText(const bj::value* v)
 {
     if (!v)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -119,6 +120,11 @@ bj::value toValue(const std::optional<QDateTime>& dt);
 const bj::value* field(const bj::object& o, std::string_view key) noexcept;
 /// The first of two keys that is present and not null.
 const bj::value* field(const bj::object& o, std::string_view key, std::string_view alias) noexcept;
+
+/// The list under key, or nullptr when it is absent or not a list.
+const bj::array* listAt(const bj::object& o, std::string_view key) noexcept;
+/// The object under key, or nullptr when it is absent or not an object.
+const bj::object* objectAt(const bj::object& o, std::string_view key) noexcept;
 
 /// Text form of a present value, else none.
 std::optional<QString> optText(const bj::value* v);

@@ -64,10 +64,10 @@ struct SatelliteData {
 /// What applying a message did beyond changing the data: tickets to announce on the client's
 /// streams, work the client must start, lines for its log.
 struct ApplyEffects {
-    QList<KitchenOrder> newOrders;   // for onNewKitchenOrder
+    QList<KitchenOrder> newOrders; // for onNewKitchenOrder
     QList<KitchenOrder> readyOrders; // for onKitchenOrderReady
-    bool refreshSnapshot = false;    // the master asked for a catalog refresh
+    bool refreshSnapshot = false; // the master asked for a catalog refresh
     std::optional<boost::json::array> mediaManifest; // to hand to the media cache
-    std::optional<QString> currencySymbol;           // new process-wide currency symbol
-    QStringList logLines;            // without the "[TarviSatelliteClient] " prefix
+    std::optional<QString> currencySymbol; // new process-wide currency symbol
+    QStringList logLines; // without the "[TarviSatelliteClient] " prefix
 };

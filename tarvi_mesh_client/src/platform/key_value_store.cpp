@@ -1,5 +1,9 @@
 #include "platform/key_value_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 std::optional<QString> KeyValueStore::text(const QString& key) const
 {
     const QVariant v = value(key);
@@ -56,6 +60,16 @@ void SettingsKeyValueStore::remove(const QString& key)
 
 bool SettingsKeyValueStore::sync()
 {
+    // The file holds the lease token: readable by its owner only. Created empty with those
+    // rights before the first write, and set again after each (a rewrite may replace the file).
+    const QString path = _settings->fileName();
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     _settings->sync();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return _settings->status() == QSettings::NoError;
 }
