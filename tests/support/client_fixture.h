@@ -39,8 +39,11 @@ struct ClientUnderTest {
     }
     ~ClientUnderTest()
     {
+        // As the application does: dispose, then delete from the event loop, so that the
+        // operations dispose cancelled resume (and end) first.
         client->dispose();
-        delete client;
+        client->deleteLater();
+        QTest::qWait(50);
     }
     bool connectTo(quint16 port, std::optional<QString> code = std::nullopt)
     {
