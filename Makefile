@@ -19,7 +19,7 @@ export CCACHE_MAXSIZE ?= 5G
 
 CMAKE_COMMON := -G Ninja -Wno-dev
 
-.PHONY: all bootstrap configure build test test-sanitizers fuzz-smoke run bench fuzz screenshots format clean
+.PHONY: all bootstrap configure build test test-sanitizers fuzz-smoke run bench fuzz soak screenshots format clean
 
 all: build
 
@@ -65,6 +65,14 @@ bench: bootstrap
 	  > build-bench.configure.log 2>&1 || { cat build-bench.configure.log; exit 1; }
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/run_benchmarks.sh build-bench
+
+# A few minutes of random faults against the write path (SOAK_SECONDS, 180 by default).
+SOAK_SECONDS ?= 180
+soak: bootstrap
+	@cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DTARVI_WITH_UI=OFF -DTARVI_TESTS=OFF \
+	  > build-bench.configure.log 2>&1 || { cat build-bench.configure.log; exit 1; }
+	@cmake --build build-bench -j $(JOBS) --target soak_writes
+	@build-bench/bench/soak_writes $(SOAK_SECONDS)
 
 run: build
 	@scripts/run.sh $(BUILD)

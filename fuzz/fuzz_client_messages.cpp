@@ -58,5 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     + QString::fromStdString(payload) + u'}');
     }
     readAnnouncement(bytes, QHostAddress(QHostAddress::LocalHost), QDateTime::currentDateTime());
+
+    // The same bytes as a stored offline outbox: whatever is usable loads, the rest is dropped.
+    world.store.setValue(QStringLiteral("tarvi_satellite_outbox_v1"), QString::fromUtf8(bytes));
+    world.client->loadOfflineOutbox();
+    if (world.client->offlineOutbox().size() > 200)
+        std::abort();
+    for (const auto& entry : world.client->offlineOutbox())
+        if (!entry.contains("idempotency_key") || !entry.at("body").is_object())
+            std::abort();
     return 0;
 }

@@ -519,6 +519,30 @@ void MasterSim::closeAllSockets()
         c.socket->abort();
 }
 
+void MasterSim::stopListening()
+{
+    _pingTimer.stop();
+    _announceTimer.stop();
+    const auto clients = _clients;
+    for (const auto& c : clients)
+        c.socket->abort();
+    _http.stopListening();
+}
+
+bool MasterSim::resumeListening()
+{
+    const quint16 port = _leases.identity().port;
+    if (_http.isListening())
+        return true;
+    if (!_http.listen(_options.bindAddress, port))
+        return false;
+    if (_options.pingIntervalMs > 0)
+        _pingTimer.start(_options.pingIntervalMs);
+    if (_options.announce && _options.announceIntervalMs > 0)
+        _announceTimer.start(_options.announceIntervalMs);
+    return true;
+}
+
 void MasterSim::revoke(const QString& deviceId, const QString& reason)
 {
     _leases.revoke(deviceId);

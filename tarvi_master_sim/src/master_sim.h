@@ -32,6 +32,14 @@ struct RecordedRequest {
     QString peer;
     int status = 0;
 
+    /// The first header with this name (case-insensitive), or an empty array.
+    QByteArray header(const QByteArray& name) const
+    {
+        for (const auto& [key, value] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
     boost::json::object toJson() const;
 };
 
@@ -99,6 +107,12 @@ public:
     /// Adds a ticket as the till would and announces it.
     void addTicket(const KitchenOrder& order);
     void closeAllSockets();
+    /// The master goes away (connections refused) and comes back on the same port with the
+    /// same restaurant, leases and write journal, as a till restarting would.
+    void stopListening();
+    bool resumeListening();
+    /// The remembered answer to a write key: its status, or 0 when the key is unknown.
+    int answeredStatus(const QString& key) const { return _answers.value(key).status; }
     void revoke(const QString& deviceId, const QString& reason = {});
     bool refreshLease(const QString& deviceId);
     int webSocketCount() const { return int(_clients.size()); }
@@ -147,8 +161,8 @@ private:
     qint64 _nextSeq = 1;
     QElapsedTimer _clock;
     struct StoredAnswer {
-        int status;
-        QByteArray body;
+        int status = 0;
+        QByteArray body {};
     };
     QHash<QString, StoredAnswer> _answers;
     QHash<QString, int> _applications;

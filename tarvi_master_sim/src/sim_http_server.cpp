@@ -21,6 +21,12 @@ bool SimHttpServer::listen(const QHostAddress& address, quint16 port)
     return _server.listen(address, port);
 }
 
+void SimHttpServer::stopListening()
+{
+    _server.close();
+    closeAllConnections();
+}
+
 void SimHttpServer::closeAllConnections()
 {
     const auto sockets = _connections;

@@ -31,6 +31,9 @@ public:
     ~SimHttpServer() override;
 
     bool listen(const QHostAddress& address, quint16 port);
+    bool isListening() const { return _server.isListening(); }
+    /// Stops accepting connections (new ones are refused) and closes the open ones.
+    void stopListening();
     quint16 port() const { return _server.serverPort(); }
     QHostAddress address() const { return _server.serverAddress(); }
     QString errorString() const { return _server.errorString(); }

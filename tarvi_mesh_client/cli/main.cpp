@@ -15,9 +15,9 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace json = tarvi::json;
 namespace bj = boost::json;
@@ -90,6 +90,34 @@ bool splitAddress(const QString& payload, QString& host, int& port)
     return !host.isEmpty();
 }
 
+// A kitchen command read from words: bump ORDER STATUS [STATION], toggle ORDER ITEM STATUS,
+// recall ORDER, reprint ORDER [STATION], 86 PRODUCT true|false.
+std::optional<QCoro::Task<bool>> kitchenCommand(TarviSatelliteClient& c, const QStringList& w)
+{
+    const auto status = [](const QString& text) -> std::optional<KitchenStatus::Value> {
+        const auto s = KitchenStatus::fromString(text);
+        if (s == KitchenStatus::pending && text.compare(u"pending", Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        return s;
+    };
+    const QString& verb = w.first();
+    if (verb == u"bump" && (w.size() == 3 || w.size() == 4) && status(w[2]))
+        return c.bumpKitchenOrder(w[1], *status(w[2]), w.size() == 4 ? std::optional(w[3]) : std::nullopt);
+    if (verb == u"toggle" && w.size() == 4 && status(w[3]))
+        return c.toggleKitchenItem(w[1], w[2], *status(w[3]));
+    if (verb == u"recall" && w.size() == 2)
+        return c.recallKitchenOrder(w[1]);
+    if (verb == u"reprint" && (w.size() == 2 || w.size() == 3))
+        return c.reprintKitchenOrder(w[1], w.size() == 3 ? std::optional(w[2]) : std::nullopt);
+    bool isNumber = false;
+    if (verb == u"86" && w.size() == 3 && (w[2] == u"true" || w[2] == u"false")) {
+        const qint64 id = w[1].toLongLong(&isNumber);
+        if (isNumber)
+            return c.toggleProduct86(id, w[2] == u"true", c.deviceName());
+    }
+    return std::nullopt;
+}
+
 int fail(const char* code, const QString& message)
 {
     bj::object o;
@@ -118,7 +146,8 @@ int main(int argc, char* argv[])
                        "                      reads commands on standard input, one per line:\n"
                        "                        bump ORDER STATUS [STATION] | toggle ORDER ITEM STATUS | recall ORDER\n"
                        "                        reprint ORDER [STATION] | 86 PRODUCT true|false | station CODE|all\n"
-                       "                        refresh | disconnect | quit"));
+                       "                        refresh | disconnect | quit\n"
+                       "                      each command is answered by a \"command\" line (with the outbox size)"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("discover, pair or watch"));
     const QCommandLineOption storeOption(QStringLiteral("store"),
@@ -199,14 +228,9 @@ int main(int argc, char* argv[])
             emitLine(o);
         });
         auto* input = new QSocketNotifier(0, QSocketNotifier::Read, client);
-        QObject::connect(input, &QSocketNotifier::activated, client, [&, input] {
-            std::string line;
-            if (!std::getline(std::cin, line)) {
-                input->setEnabled(false);
-                finish(0);
-                return;
-            }
-            const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
+        auto pending = std::make_shared<QByteArray>();
+        const auto handleLine = [&, client](const QByteArray& line) {
+            const QStringList words = QString::fromUtf8(line).trimmed().split(u' ', Qt::SkipEmptyParts);
             if (words.isEmpty())
                 return;
             bj::object answer;
@@ -221,14 +245,44 @@ int main(int argc, char* argv[])
             } else if (words.first() == u"disconnect") {
                 client->disconnect();
                 answer["ok"] = true;
-            } else if (QStringList {"bump", "toggle", "recall", "reprint", "86", "station"}.contains(words.first())) {
-                answer["ok"] = false;
-                answer["error"] = "not available in this build";
+            } else if (words.first() == u"station" && words.size() == 2) {
+                client->setStationFilter(
+                    words[1].compare(u"all", Qt::CaseInsensitive) == 0 ? std::nullopt : std::optional(words[1]));
+                answer["ok"] = true;
+            } else if (auto command = kitchenCommand(*client, words)) {
+                // The answer line follows when the master has answered (or the write was queued).
+                QCoro::connect(std::move(*command), client, [client, answer](bool ok) {
+                    bj::object line = answer;
+                    line["ok"] = ok;
+                    line["error"] = json::toValue(ok ? std::nullopt : client->lastRpcError());
+                    line["outbox"] = std::int64_t(client->offlineOutbox().size());
+                    if (!client->offlineOutbox().empty())
+                        line["last_queued_key"] = client->offlineOutbox().back().at("idempotency_key");
+                    emitLine(line);
+                });
+                return;
             } else {
                 answer["ok"] = false;
-                answer["error"] = "unknown command";
+                answer["error"] = "unknown command or wrong arguments";
             }
             emitLine(answer);
+        };
+        QObject::connect(input, &QSocketNotifier::activated, client, [&, input, pending, handleLine] {
+            char buffer[4096];
+            const auto n = ::read(0, buffer, sizeof buffer);
+            if (n <= 0) {
+                input->setEnabled(false);
+                if (!pending->trimmed().isEmpty())
+                    handleLine(*pending);
+                finish(0);
+                return;
+            }
+            pending->append(buffer, n);
+            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+                const QByteArray line = pending->left(end);
+                pending->remove(0, end + 1);
+                handleLine(line);
+            }
         });
         QCoro::connect(client->init(), client, [] {});
     } else {

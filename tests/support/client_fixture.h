@@ -76,6 +76,20 @@ public:
                 reply(HttpResponse::json(authStatus, authBody));
                 return;
             }
+            if (r.path.startsWith(u"/api/kds/") || r.path.startsWith(u"/api/menu/")) {
+                const auto answer = dropWrites ? std::pair<int, QByteArray>(0, {})
+                    : writeAnswers.isEmpty()   ? std::pair<int, QByteArray>(200, "{\"success\":true}")
+                                               : writeAnswers.takeFirst();
+                if (answer.first == 0) {
+                    // The network is gone: this write and every later one (the HTTP stack
+                    // sends a write again once on a fresh connection) are dropped.
+                    dropWrites = true;
+                    server.closeAllConnections();
+                    return;
+                }
+                reply(HttpResponse::json(answer.first, answer.second));
+                return;
+            }
             reply(HttpResponse::json(200, "{}"));
         });
         connect(&server, &SimHttpServer::webSocketOpened, this, [this](QWebSocket* ws) {
@@ -90,7 +104,16 @@ public:
     int authStatus = 200;
     QByteArray authBody = "{}";
     int authDelayMs = 0;
+    /// Answers to the next writes, in order (status 0: the network fails from then on, until
+    /// `dropWrites` is cleared); then 200 success.
+    QList<std::pair<int, QByteArray>> writeAnswers;
+    bool dropWrites = false;
     QList<HttpRequest> requests;
+    int count(const QString& pathPart) const
+    {
+        return int(
+            std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.path.contains(pathPart); }));
+    }
     QList<QWebSocket*> sockets;
     SimHttpServer server;
 };

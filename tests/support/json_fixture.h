@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 /// JSON text inside a JSON string without a backslash.
 ///
 /// moc does not understand raw string literals: it reads their quotes as ordinary ones, so a raw
-/// string in a test file must not hold a backslash, a '#', a digit separator, or a '{' or '['
+/// string in a test file must not hold a backslash, a '#', an apostrophe, a digit separator, or a '{' or '['
 /// outside the quoted texts that stays unmatched on its line, or moc silently skips the test
 /// class ("No relevant classes found") and the link fails on its vtable.
 inline boost::json::value jsonValue(const char* text)

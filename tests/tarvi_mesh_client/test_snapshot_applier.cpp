@@ -68,7 +68,8 @@ private slots:
     {
         SatelliteData data;
         ApplyEffects effects;
-        apply(data, R"({"store_name":"  Le Comptoir ","currency_symbol":" € ","show_paid_badge_on_kds":"true"})", &effects);
+        apply(data, R"({"store_name":"  Le Comptoir ","currency_symbol":" € ","show_paid_badge_on_kds":"true"})",
+            &effects);
         QCOMPARE(data.storeName, QString("Le Comptoir"));
         QCOMPARE(effects.currencySymbol, std::optional<QString>("€"));
         QVERIFY(!data.showPaidBadgeOnKds); // only true or 1 switch it on
@@ -80,13 +81,15 @@ private slots:
     void categories()
     {
         SatelliteData data;
-        apply(data, R"({"categories":["Boissons",{"name":"Plats","display_order":2},{"name":"Entrées","display_order":1}," Boissons "]})");
+        apply(data,
+            R"({"categories":["Boissons",{"name":"Plats","display_order":2},{"name":"Entrées","display_order":1}," Boissons "]})");
         QCOMPARE(data.categories, (QStringList {"Boissons", "Entrées", "Plats"}));
         QCOMPARE(data.posCategories.size(), 2);
         QCOMPARE(data.posCategories.first().name(), QString("Entrées"));
         // Without a list, names come from the products when none are held.
         SatelliteData fromProducts;
-        apply(fromProducts, R"({"products":[{"id":1,"category":"Plats"},{"id":2,"category":" Desserts "},{"id":3,"category":"Plats"}]})");
+        apply(fromProducts,
+            R"({"products":[{"id":1,"category":"Plats"},{"id":2,"category":" Desserts "},{"id":3,"category":"Plats"}]})");
         QCOMPARE(fromProducts.categories, (QStringList {"Plats", "Desserts"}));
     }
 
@@ -94,7 +97,8 @@ private slots:
     {
         SatelliteData data;
         data.readyAlertTableIds = {QStringLiteral("12"), QStringLiteral("7")};
-        apply(data, R"({"kitchen_orders":[{"id":"a","status":"ready","table_id":" 12 "},{"id":"b","status":"preparing","table_id":"7"},3]})");
+        apply(data,
+            R"({"kitchen_orders":[{"id":"a","status":"ready","table_id":" 12 "},{"id":"b","status":"preparing","table_id":"7"},3]})");
         QCOMPARE(data.kitchenOrders.size(), 2);
         QCOMPARE(data.readyAlertTableIds, QSet<QString> {"12"});
         apply(data, R"({"kitchen_orders":[{"id":"a","status":"served","table_id":"12"}]})");
@@ -111,8 +115,8 @@ private slots:
         QTest::addColumn<QString>("announced");
         QTest::addColumn<std::optional<QString>>("normalized");
         QTest::newRow("bare address") << "192.168.1.30" << std::optional<QString>("http://192.168.1.30:8089");
-        QTest::newRow("https with port, path and query") << " https://standby.local:9443/api/x?y=1 "
-                                                         << std::optional<QString>("https://standby.local:9443");
+        QTest::newRow("https with port, path and query")
+            << " https://standby.local:9443/api/x?y=1 " << std::optional<QString>("https://standby.local:9443");
         QTest::newRow("scheme in capitals") << "HTTP://10.0.0.2:8089" << std::optional<QString>("http://10.0.0.2:8089");
         QTest::newRow("blank") << "   " << std::optional<QString>();
         QTest::newRow("port out of range") << "10.0.0.2:70000" << std::optional<QString>();
@@ -150,7 +154,9 @@ private slots:
         QCOMPARE(data.storeName, QString("Avant"));
         QVERIFY(data.products.isEmpty());
         QVERIFY(throwsMalformed([&] {
-            apply(data, R"({"products":[{"id":1}],"kitchen_orders":[{"id":"x","guest_count":"2"}],"media_manifest":[{}]})", &effects);
+            apply(data,
+                R"({"products":[{"id":1}],"kitchen_orders":[{"id":"x","guest_count":"2"}],"media_manifest":[{}]})",
+                &effects);
         }));
         QCOMPARE(data.products.size(), 1);
         QVERIFY(data.kitchenOrders.isEmpty());

@@ -128,7 +128,8 @@ QCoro::Task<bool> TarviSatelliteClient::connectToMaster(QString address, int por
                 _lastErrorCode.reset();
                 _lastErrorMessage.reset();
                 _safeNotifyListeners();
-                // The offline outbox is replayed here once it exists.
+                if (!_offlineOutbox.empty())
+                    co_await flushOfflineOutbox();
                 co_return true;
             }
             setFailure(State::disconnected, QStringLiteral("WS_CONNECT_FAILED"),

@@ -153,9 +153,10 @@ QCoro::Task<> TarviSatelliteClient::init()
     if (!_store.sync())
         log(QStringLiteral("Failed loading preferences: the preferences store cannot be written"));
 
-    // The offline outbox and the media cache directory are prepared here once they exist.
     if (!self || _disposed)
         co_return;
+    loadOfflineOutbox();
+    // The media cache directory is prepared here once the cache exists.
     _safeNotifyListeners();
 
     if (_lease && _lease->isValidAtMs(_clock.nowMs()) && _masterIp && !_masterIp->trimmed().isEmpty()) {

@@ -9,4 +9,6 @@ public:
     static void handleWsMessage(TarviSatelliteClient& client, const QString& frame) { client._handleWsMessage(frame); }
     static void applySnapshot(TarviSatelliteClient& client, const boost::json::object& s) { client._applySnapshot(s); }
     static void resetData(TarviSatelliteClient& client) { client._data = SatelliteData {}; }
+    static void setDemoMode(TarviSatelliteClient& client, bool on) { client._isDemoMode = on; }
+    static SatelliteData& data(TarviSatelliteClient& client) { return client._data; }
 };

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TarviSatelliteClient : public QObject {
     Q_OBJECT
@@ -60,6 +61,27 @@ public:
     // --- snapshot ---
     /// Asks the master for a snapshot over HTTP, or over the channel when HTTP fails.
     QCoro::Task<> refreshSnapshot();
+
+    // --- kitchen commands (true when the master accepted, or applied in demo mode) ---
+    QCoro::Task<bool> bumpKitchenOrder(
+        QString orderId, KitchenStatus::Value status, std::optional<QString> stationCode = std::nullopt);
+    QCoro::Task<bool> toggleKitchenItem(QString orderId, QString itemId, KitchenStatus::Value status);
+    QCoro::Task<bool> recallKitchenOrder(QString orderId);
+    QCoro::Task<bool> reprintKitchenOrder(QString orderId, std::optional<QString> stationCode = std::nullopt);
+    QCoro::Task<bool> toggleProduct86(qint64 productId, bool is86, QString operatorName);
+    /// The station this display follows (a station code, or none for all); kept in preferences.
+    void setStationFilter(std::optional<QString> code);
+
+    // --- writes and the offline outbox ---
+    /// Posts a write; with `queueOnNetworkFailure` it carries an idempotency key and waits in
+    /// the outbox when the master cannot take it. Never throws: failures are in the map.
+    QCoro::Task<boost::json::object> _postRpc(
+        QString path, boost::json::object body, bool queueOnNetworkFailure = false);
+    /// Replays the outbox, oldest first, one write at a time; the number the master accepted.
+    QCoro::Task<int> flushOfflineOutbox();
+    /// Replaces the outbox in memory with the stored one.
+    void loadOfflineOutbox();
+    const std::vector<boost::json::object>& offlineOutbox() const { return _offlineOutbox; }
 
     // --- discovery ---
     /// (Re)starts listening for the masters' LAN announcements.
@@ -142,6 +164,12 @@ private:
     // discovery
     void pruneDiscoveredMasters();
 
+    // outbox
+    void _enqueueOfflineWrite(const boost::json::object& body, QString key, QString path);
+    bool _persistOfflineOutbox();
+    void _applyOutboxReplayResult(
+        const QString& path, const boost::json::object& sent, const boost::json::object& answer);
+
     // snapshot
     void _applySnapshot(const boost::json::object& snapshot);
     void applyEffects(ApplyEffects& effects);
@@ -185,6 +213,8 @@ private:
     std::optional<QString> _lastRpcError;
 
     SatelliteData _data;
+    std::vector<boost::json::object> _offlineOutbox;
+    bool _outboxFlushInProgress = false;
 
     QWebSocket* _socket = nullptr; // owned; deleted when the channel ends
     std::optional<QDateTime> _lastPongAt;
