@@ -4,6 +4,8 @@
 #include "client/snapshot_applier.h"
 #include "json/lenient.h"
 
+#include "ratio_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
@@ -130,37 +132,18 @@ void BM_SnapshotApply(benchmark::State& state)
     }
 }
 
-#define TARVI_REPEATED(fn)                                                                                             \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true)
-TARVI_REPEATED(BM_RawParse);
-TARVI_REPEATED(BM_RawParseMonotonic);
-TARVI_REPEATED(BM_SnapshotApply);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> medians;
-};
+TARVI_RATIO_BENCHMARK(BM_RawParse);
+TARVI_RATIO_BENCHMARK(BM_RawParseMonotonic);
+TARVI_RATIO_BENCHMARK(BM_SnapshotApply);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("TZ", "UTC");
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     std::printf("snapshot: %zu bytes (2000 tickets x 6 lines, 500 products)\n", snapshot().size());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    runInterleaved(argc, argv, reporter);
     const double raw = reporter.medians["BM_RawParse"], mono = reporter.medians["BM_RawParseMonotonic"],
                  apply = reporter.medians["BM_SnapshotApply"];
     if (raw > 0 && mono > 0 && apply > 0) {

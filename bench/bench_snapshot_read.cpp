@@ -4,6 +4,8 @@
 #include "models/kitchen_order_model.h"
 #include "json/lenient.h"
 
+#include "ratio_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
@@ -126,31 +128,9 @@ void BM_SnapshotToKitchenOrders(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// Repeated and interleaved, so that a busy machine slows both sides alike; the ratio uses medians.
-BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawParseMonotonic)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SnapshotToKitchenOrders)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-
-// Console output as usual, and the median CPU time per benchmark kept for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> medians;
-};
+TARVI_RATIO_BENCHMARK(BM_RawParse);
+TARVI_RATIO_BENCHMARK(BM_RawParseMonotonic);
+TARVI_RATIO_BENCHMARK(BM_SnapshotToKitchenOrders);
 
 } // namespace
 
@@ -164,16 +144,10 @@ int main(int argc, char** argv)
             return 1;
         return std::fclose(out) == 0 ? 0 : 1;
     }
-    // Interleave the repetitions of the two benchmarks unless told otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     std::printf("snapshot: %zu bytes, %lld tickets\n", snapshot().size(),
         static_cast<long long>(readKitchenOrders(snapshot()).size()));
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    runInterleaved(argc, argv, reporter);
     const double raw = reporter.medians["BM_RawParse"];
     const double rawMonotonic = reporter.medians["BM_RawParseMonotonic"];
     const double full = reporter.medians["BM_SnapshotToKitchenOrders"];
