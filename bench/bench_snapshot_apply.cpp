@@ -26,7 +26,7 @@ const char* const kStatuses[] = {"pending", "preparing", "ready", "held"};
 bj::value at(int seconds)
 {
     const QDateTime start(QDate(2024, 5, 1), QTime(11, 30), Qt::LocalTime);
-    return json::toValue(start.addSecs(seconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    return json::toValue(json::localDateTimeText(start.addSecs(seconds)));
 }
 
 std::string buildSnapshot()

@@ -28,7 +28,7 @@ const char* const kStatuses[] = {"pending", "preparing", "ready", "held"};
 bj::value localTime(int seconds)
 {
     const QDateTime start(QDate(2024, 5, 1), QTime(11, 30), Qt::LocalTime);
-    return tarvi::json::toValue(start.addSecs(seconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    return tarvi::json::toValue(tarvi::json::localDateTimeText(start.addSecs(seconds)));
 }
 
 std::string buildSnapshot(int tickets, int linesPerTicket)

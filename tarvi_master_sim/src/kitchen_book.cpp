@@ -32,13 +32,7 @@ namespace {
 // A status a display asks for: a known word (member name or alias), or none.
 std::optional<KitchenStatus::Value> requestedStatus(const bj::object& body)
 {
-    const QString text = json::text(body, "status").trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const auto status = KitchenStatus::fromString(text);
-    if (status == KitchenStatus::pending && text.compare(u"pending", Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return status;
+    return KitchenStatus::fromKnownWord(json::text(body, "status"));
 }
 
 // The station a bump is for, or none for every station.

@@ -94,12 +94,7 @@ bool splitAddress(const QString& payload, QString& host, int& port)
 // recall ORDER, reprint ORDER [STATION], 86 PRODUCT true|false.
 std::optional<QCoro::Task<bool>> kitchenCommand(TarviSatelliteClient& c, const QStringList& w)
 {
-    const auto status = [](const QString& text) -> std::optional<KitchenStatus::Value> {
-        const auto s = KitchenStatus::fromString(text);
-        if (s == KitchenStatus::pending && text.compare(u"pending", Qt::CaseInsensitive) != 0)
-            return std::nullopt;
-        return s;
-    };
+    const auto status = [](const QString& text) { return KitchenStatus::fromKnownWord(text); };
     const QString& verb = w.first();
     if (verb == u"bump" && (w.size() == 3 || w.size() == 4) && status(w[2]))
         return c.bumpKitchenOrder(w[1], *status(w[2]), w.size() == 4 ? std::optional(w[3]) : std::nullopt);

@@ -153,4 +153,9 @@ QString isoDateTimeText(const QDateTime& dt)
     return dt.toString(Qt::ISODateWithMs);
 }
 
+QString localDateTimeText(const QDateTime& dt)
+{
+    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 } // namespace tarvi::json

@@ -83,6 +83,9 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view text);
 std::optional<QDateTime> parseIsoDateTime(QStringView text);
 /// ISO 8601 text with milliseconds; "Z" for UTC, an offset for other zones, none for local time.
 QString isoDateTimeText(const QDateTime& dt);
+/// The moment as local time, ISO 8601 with milliseconds and no zone designator, as the
+/// satellite stamps its messages and queued writes.
+QString localDateTimeText(const QDateTime& dt);
 
 /// Parses JSON text. Returns none on any parse error; never throws.
 std::optional<bj::value> parseJson(std::string_view text) noexcept;

@@ -34,7 +34,6 @@ boost::json::object DiscoveredMasterPos::toJson() const
     o["pairing_code_required"] = d.pairingCodeRequired;
     o["currency_symbol"] = json::toValue(d.currencySymbol);
     o["version"] = json::toValue(d.version);
-    o["discovered_at"]
-        = json::toValue(d.discoveredAt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    o["discovered_at"] = json::toValue(json::localDateTimeText(d.discoveredAt));
     return o;
 }

@@ -24,6 +24,14 @@ Value fromString(std::optional<QStringView> text)
     };
     return lookupAlias(text, AliasTrim::no, table, pending);
 }
+std::optional<Value> fromKnownWord(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const Value v = fromString(t);
+    if (v == pending && !equalsLowerCased(t, QLatin1StringView("pending")))
+        return std::nullopt;
+    return v;
+}
 } // namespace KitchenStatus
 
 namespace KitchenStation {

@@ -8,6 +8,25 @@ namespace json = tarvi::json;
 namespace bj = boost::json;
 using State = SatelliteConnectionState::Value;
 
+namespace {
+
+// The lease a master hands over (a handshake answer, a lease refresh): its "lease" object, else
+// its "lease_token" decoded; and the token to present, that text, else the lease re-encoded.
+std::pair<std::optional<LanLeaseToken>, std::optional<QString>> leaseIn(const bj::object& map)
+{
+    const auto tokenText = json::optTrimmedText(map, "lease_token");
+    std::optional<LanLeaseToken> lease;
+    if (const auto* l = json::objectAt(map, "lease"))
+        lease = LanLeaseToken::fromJson(*l);
+    else if (tokenText)
+        lease = LanLeaseToken::decodeToken(*tokenText);
+    if (tokenText)
+        return {lease, tokenText};
+    return {lease, lease ? std::optional(lease->encodeToken()) : std::nullopt};
+}
+
+} // namespace
+
 HeaderList TarviSatelliteClient::_authHeaders(bool includeJsonContentType) const
 {
     HeaderList headers;
@@ -96,14 +115,9 @@ QCoro::Task<bool> TarviSatelliteClient::connectToMaster(QString address, int por
 
         const bj::object decoded = decodeMap(answer.body);
         if (answer.status == 200 || answer.status == 201) {
-            const auto tokenText = json::optTrimmedText(decoded, "lease_token");
-            std::optional<LanLeaseToken> lease;
-            if (const auto* l = json::field(decoded, "lease"); l && l->is_object())
-                lease = LanLeaseToken::fromJson(l->get_object());
-            else if (tokenText)
-                lease = LanLeaseToken::decodeToken(*tokenText);
+            const auto [lease, token] = leaseIn(decoded);
             _lease = lease;
-            _leaseToken = tokenText ? tokenText : (lease ? std::optional(lease->encodeToken()) : std::nullopt);
+            _leaseToken = token;
             if (const auto name = json::optTrimmedText(decoded, "store_name"))
                 _data.storeName = *name;
             else if (lease && !lease->clientName().trimmed().isEmpty())
@@ -221,16 +235,11 @@ QCoro::Task<> TarviSatelliteClient::_applySessionRevoked(bj::object payload)
 
 QCoro::Task<> TarviSatelliteClient::_applyLeaseRefreshed(bj::object payload)
 {
-    const auto tokenText = json::optTrimmedText(payload, "lease_token");
-    std::optional<LanLeaseToken> lease;
-    if (const auto* l = json::field(payload, "lease"); l && l->is_object())
-        lease = LanLeaseToken::fromJson(l->get_object());
-    else if (tokenText)
-        lease = LanLeaseToken::decodeToken(*tokenText);
+    const auto [lease, token] = leaseIn(payload);
     if (!lease)
         co_return;
     _lease = lease;
-    _leaseToken = tokenText ? *tokenText : lease->encodeToken();
+    _leaseToken = token;
     _persistConnectionState();
     _safeNotifyListeners();
     co_return;

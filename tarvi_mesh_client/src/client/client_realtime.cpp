@@ -14,15 +14,6 @@ namespace json = tarvi::json;
 namespace bj = boost::json;
 using State = SatelliteConnectionState::Value;
 
-namespace {
-
-QString localTimestamp(const QDateTime& now)
-{
-    return now.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
-} // namespace
-
 QCoro::Task<bool> TarviSatelliteClient::_openWebSocket(QString address, int port)
 {
     const QPointer<TarviSatelliteClient> self(this);
@@ -91,7 +82,7 @@ void TarviSatelliteClient::heartbeatTick()
         ping["event"] = "PING";
         ping["device_id"] = json::toValue(_deviceId);
         ping["app_type"] = json::toValue(SatelliteAppType::code(appType()));
-        ping["timestamp"] = json::toValue(localTimestamp(now));
+        ping["timestamp"] = json::toValue(json::localDateTimeText(now));
         if (_socket->sendTextMessage(QString::fromUtf8(jsonBytes(ping))) <= 0)
             _handleWsClosed();
         return;
@@ -133,13 +124,8 @@ void TarviSatelliteClient::dispatch(const QString& event, const bj::value& paylo
 {
     const auto* map = payload.if_object();
     const QDateTime now = _clock.now();
-    ApplyEffects effects;
-    // Effects gathered before a handler fails still reach the streams, as its changes stay.
-    struct Flush {
-        TarviSatelliteClient* client;
-        ApplyEffects& effects;
-        ~Flush() { client->applyEffects(effects); }
-    } flush {this, effects};
+    PendingEffects pending {this};
+    ApplyEffects& effects = pending.effects;
 
     if (event == u"PONG") {
         _lastPongAt = now;

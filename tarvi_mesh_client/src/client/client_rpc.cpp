@@ -38,11 +38,6 @@ void mergeAnswer(bj::object& result, const bj::object& answer)
         result[kv.key()] = kv.value();
 }
 
-QString localNowText(const QDateTime& now)
-{
-    return now.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
 } // namespace
 
 QCoro::Task<bj::object> TarviSatelliteClient::_postRpc(QString path, bj::object body, bool queueOnNetworkFailure)
@@ -155,7 +150,7 @@ void TarviSatelliteClient::_enqueueOfflineWrite(const bj::object& body, QString 
     entry["idempotency_key"] = json::toValue(key);
     entry["path"] = json::toValue(path);
     entry["body"] = body;
-    entry["created_at"] = json::toValue(localNowText(_clock.now()));
+    entry["created_at"] = json::toValue(json::localDateTimeText(_clock.now()));
     _offlineOutbox.push_back(std::move(entry));
     _persistOfflineOutbox();
     _safeNotifyListeners();
@@ -207,7 +202,8 @@ void TarviSatelliteClient::loadOfflineOutbox()
         rebuilt["idempotency_key"] = json::toValue(key);
         rebuilt["path"] = json::toValue(path);
         rebuilt["body"] = *body;
-        rebuilt["created_at"] = json::toValue(json::optText(*entry, "created_at").value_or(localNowText(_clock.now())));
+        rebuilt["created_at"]
+            = json::toValue(json::optText(*entry, "created_at").value_or(json::localDateTimeText(_clock.now())));
         loaded.push_back(std::move(rebuilt));
         if (loaded.size() == kOutboxLimit)
             break;
@@ -290,12 +286,8 @@ QCoro::Task<int> TarviSatelliteClient::flushOfflineOutbox()
 void TarviSatelliteClient::_applyOutboxReplayResult(
     const QString& path, const bj::object& sent, const bj::object& answer)
 {
-    ApplyEffects effects;
-    struct Flush {
-        TarviSatelliteClient* client;
-        ApplyEffects& effects;
-        ~Flush() { client->applyEffects(effects); }
-    } flush {this, effects};
+    PendingEffects pending {this};
+    ApplyEffects& effects = pending.effects;
     const auto copyKey = [](bj::object& to, const bj::object& from, std::string_view key) {
         if (const auto* v = json::field(from, key))
             to[key] = *v;

@@ -8,14 +8,8 @@ namespace bj = boost::json;
 
 void TarviSatelliteClient::_applySnapshot(const bj::object& snapshot)
 {
-    ApplyEffects effects;
-    try {
-        SnapshotApplier::apply(_data, snapshot, _clock.now(), effects);
-    } catch (...) {
-        applyEffects(effects); // the keys before the failure stay applied
-        throw;
-    }
-    applyEffects(effects);
+    PendingEffects pending {this}; // also when a key fails: the keys before it stay applied
+    SnapshotApplier::apply(_data, snapshot, _clock.now(), pending.effects);
 }
 
 void TarviSatelliteClient::applyEffects(ApplyEffects& effects)
@@ -76,8 +70,7 @@ QCoro::Task<> TarviSatelliteClient::refreshSnapshot()
         bj::object request;
         request["event"] = "SNAPSHOT_SYNC";
         request["device_id"] = json::toValue(_deviceId);
-        request["timestamp"]
-            = json::toValue(_clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        request["timestamp"] = json::toValue(json::localDateTimeText(_clock.now()));
         sendOnChannel(request);
     }
 }

@@ -173,6 +173,13 @@ private:
     // snapshot
     void _applySnapshot(const boost::json::object& snapshot);
     void applyEffects(ApplyEffects& effects);
+    /// Effects gathered by appliers, handed to applyEffects() when the scope ends, also when an
+    /// applier throws: what it changed before failing stays, and so do its stream events.
+    struct PendingEffects {
+        TarviSatelliteClient* client;
+        ApplyEffects effects {};
+        ~PendingEffects() { client->applyEffects(effects); }
+    };
 
     // real-time channel
     QCoro::Task<bool> _openWebSocket(QString address, int port);
